@@ -1,0 +1,24 @@
+// What the benchmarks share: timing, and one way to print a figure beside its target.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "harness/process.h"
+
+namespace velmora::bench {
+
+/// The seconds that the best of three runs of `work` takes. `prepare` runs before each, untimed.
+double best_time(
+    const std::function<void()>& work, const std::function<void()>& prepare = [] {});
+
+/// Prints how many times as long as the yardstick something took, beside the most that it may.
+void report_ratio(std::string_view what, double seconds, double yardstick_seconds, double target);
+
+void report_memory(std::string_view what, long peak_kib, long target_mib);
+
+/// Ends the benchmark when its work went wrong: the time of a failed run means nothing.
+void require(bool condition, std::string_view what);
+test::RunResult require_success(test::RunResult result);
+
+}  // namespace velmora::bench

@@ -1,0 +1,41 @@
+# The four kinds of target in this tree.
+
+# velmora_library(<name> SOURCES <file>... [USES <library>...])
+function(velmora_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;USES")
+  add_library(${name} STATIC ${arg_SOURCES})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PUBLIC ${arg_USES})
+endfunction()
+
+# velmora_program(<name> SOURCES <file>... USES <library>...): built into bin/, and installed.
+function(velmora_program name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;USES")
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE ${arg_USES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
+  install(TARGETS ${name})
+endfunction()
+
+# An executable on the test harness. RUNS names the programs that it starts.
+function(velmora_harnessed name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;USES;RUNS")
+  add_executable(${name} ${arg_SOURCES})
+  target_link_libraries(${name} PRIVATE harness ${arg_USES})
+  if(arg_RUNS)
+    add_dependencies(${name} ${arg_RUNS})
+  endif()
+endfunction()
+
+# velmora_test(<name> SOURCES <file>... [USES <library>...] [RUNS <program>...])
+function(velmora_test name)
+  velmora_harnessed(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 300)
+endfunction()
+
+# velmora_bench(<name> SOURCES <file>... [USES <library>...] [RUNS <program>...])
+function(velmora_bench name)
+  velmora_harnessed(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE measure)
+endfunction()

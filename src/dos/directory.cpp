@@ -1,0 +1,165 @@
+#include "dos/directory.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+
+#include "dos/listing.h"
+#include "dos/name.h"
+#include "dos/resolve.h"
+
+namespace velmora::dos {
+namespace {
+
+constexpr mode_t kNewDirectoryMode = 0777;
+
+bool glob_matches(std::string_view pattern, std::string_view name) {
+  // On a mismatch the last `*` takes one more character and the rest is tried again.
+  std::size_t after_star = std::string_view::npos;
+  std::size_t star_end = 0;
+  std::size_t p = 0;
+  for (std::size_t n = 0; n < name.size();) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      after_star = ++p;
+      star_end = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || to_lower(pattern[p]) == to_lower(name[n]))) {
+      ++p;
+      ++n;
+    } else if (after_star != std::string_view::npos) {
+      p = after_star;
+      n = ++star_end;
+    } else {
+      return false;
+    }
+  }
+  return pattern.find_first_not_of('*', p) == std::string_view::npos;
+}
+
+/// To DOS a name without a full stop has an empty extension, which "*." and "*.*" match.
+bool name_matches(std::string_view pattern, const std::string& name) {
+  return glob_matches(pattern, name) ||
+         (name.find('.') == std::string::npos && glob_matches(pattern, name + '.'));
+}
+
+void add_if_wanted(TransferArea& area, unsigned mask, std::string name, const struct stat& status) {
+  DirEntry entry{.name = std::move(name), .attribute = kAttrDirectory, .written = status.st_mtime};
+  if (!S_ISDIR(status.st_mode)) {
+    entry.attribute = kAttrArchive;
+    entry.size = static_cast<std::uint32_t>(
+        std::min<off_t>(status.st_size, std::numeric_limits<std::uint32_t>::max()));
+  }
+  if (is_read_only(status)) entry.attribute |= kAttrReadOnly;
+  if (entry.name.starts_with('.') && entry.name != ".") entry.attribute |= kAttrHidden;
+  const unsigned needs_asking = entry.attribute & (kAttrHidden | kAttrDirectory);
+  if ((needs_asking & ~mask) == 0) area.matches.push_back(std::move(entry));
+}
+
+Error add_named(TransferArea& area, unsigned mask, std::string_view name) {
+  const Result<Place> place = resolve(name);
+  if (place && place->status) add_if_wanted(area, mask, place->leaf, *place->status);
+  return place.error();
+}
+
+Error add_matches(TransferArea& area, unsigned mask, std::string_view directory,
+                  std::string_view pattern) {
+  const Result<Place> place = resolve(std::string(directory) + '.');
+  if (!place) return place.error();
+  Result<std::vector<std::string>> names = scan_directory(place->directory);
+  if (!names) return names.error();
+  std::erase_if(*names, [&](const std::string& name) { return !name_matches(pattern, name); });
+  std::ranges::sort(*names, [](const std::string& a, const std::string& b) {
+    const int order = compare_nocase(a, b);
+    return order != 0 ? order < 0 : a < b;
+  });
+
+  for (std::string& name : *names) {
+    struct stat status {};
+    if (::stat((place->directory + name).c_str(), &status) == 0) {
+      add_if_wanted(area, mask, std::move(name), status);
+    } else if (errno != ENOENT && errno != ELOOP) {  // deleted meanwhile, or a broken link
+      return last_host_error();
+    }
+  }
+  return kOk;
+}
+
+Result<Place> resolve_existing(std::string_view name) {
+  Result<Place> place = resolve(name);
+  if (place && !place->status) return kFileNotFound;
+  return place;
+}
+
+Result<Place> resolve_unused(std::string_view name) {
+  Result<Place> place = resolve(name);
+  if (place && place->status) return kAccessDenied;
+  return place;
+}
+
+/// The outcome of a host call that makes a name. DOS calls a name that is taken "access denied".
+Error outcome_of(int host_result) {
+  if (host_result == 0) return kOk;
+  return errno == EEXIST ? kAccessDenied : last_host_error();
+}
+
+}  // namespace
+
+Error find_first(TransferArea& area, unsigned mask, std::string_view pattern) {
+  area = {};
+  const std::size_t split = leaf_start(pattern);
+  const std::string_view leaf = pattern.substr(split);
+  const Error error = has_wildcard(leaf) ? add_matches(area, mask, pattern.substr(0, split), leaf)
+                                         : add_named(area, mask, pattern);
+  return error == kOk && area.matches.empty() ? kNoMoreFiles : error;
+}
+
+Error find_next(TransferArea& area) {
+  if (area.position + 1 >= area.matches.size()) return kNoMoreFiles;
+  ++area.position;
+  return kOk;
+}
+
+Error make_directory(std::string_view name) {
+  while (name.size() > 1 && is_separator(name.back())) name.remove_suffix(1);
+  const Result<Place> place = resolve_unused(name);
+  if (!place) return place.error();
+  const Error error = outcome_of(::mkdir(place->path().c_str(), kNewDirectoryMode));
+  if (error == kOk) note_own_change(place->directory);
+  return error;
+}
+
+Error remove_file(std::string_view name) {
+  const Result<Place> place = resolve_existing(name);
+  if (!place) return place.error();
+  if (is_read_only(*place->status)) return kAccessDenied;
+  const bool was_current = listing_is_current(place->directory);
+  if (::unlink(place->path().c_str()) != 0) return last_host_error();
+  if (was_current) note_own_change(place->directory);
+  return kOk;
+}
+
+Error rename_file(std::string_view from, std::string_view to) {
+  const Result<Place> source = resolve_existing(from);
+  if (!source) return source.error();
+  const Result<Place> target = resolve_unused(to);
+  if (!target) return target.error();
+  const std::string old_path = source->path();
+  const std::string new_path = target->path();
+  int result =
+      ::renameat2(AT_FDCWD, old_path.c_str(), AT_FDCWD, new_path.c_str(), RENAME_NOREPLACE);
+  // Network file systems do not know the flag; there the test above has to do.
+  if (result != 0 && errno == EINVAL) result = std::rename(old_path.c_str(), new_path.c_str());
+  return outcome_of(result);
+}
+
+std::optional<FileIdentity> identity_of(std::string_view name) {
+  const Result<Place> place = resolve_existing(name);
+  if (!place) return std::nullopt;
+  return FileIdentity{place->status->st_dev, place->status->st_ino};
+}
+
+}  // namespace velmora::dos

@@ -1,0 +1,37 @@
+#include "dos/keyboard.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace velmora::dos {
+
+std::optional<char> read_input() {
+  char byte = 0;
+  for (;;) {
+    const ssize_t count = ::read(STDIN_FILENO, &byte, 1);
+    if (count == 1) return byte;
+    if (count == 0 || errno != EINTR) return std::nullopt;
+  }
+}
+
+std::optional<char> read_key() {
+  termios cooked{};
+  if (::tcgetattr(STDIN_FILENO, &cooked) != 0) return read_input();
+
+  // The interrupt key is read like any other and acted on afterwards, so that it cannot leave the
+  // terminal without echo.
+  termios raw = cooked;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  const std::optional<char> key = read_input();
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &cooked);
+  if (key == static_cast<char>(cooked.c_cc[VINTR])) std::raise(SIGINT);
+  return key;
+}
+
+}  // namespace velmora::dos

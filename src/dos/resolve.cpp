@@ -1,0 +1,107 @@
+#include "dos/resolve.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "dos/drive.h"
+#include "dos/listing.h"
+#include "dos/name.h"
+
+namespace velmora::dos {
+namespace {
+
+/// The way to a directory: a host directory that ends in '/', and the steps from there.
+struct Route {
+  std::string start;
+  std::vector<std::string_view> steps;
+};
+
+Result<Route> route_to(std::string_view directory) {
+  if (is_network_name(directory)) return kPathNotFound;
+  if (is_host_path(directory)) return Route{"/", components(directory)};
+
+  const std::string_view path = directory.substr(has_drive(directory) ? 2 : 0);
+  const bool from_root = !path.empty() && is_separator(path.front());
+  const char drive = has_drive(directory) ? to_upper(directory.front()) : '\0';
+  if (!from_root && (drive == '\0' || drive == current_drive())) {
+    const std::string here = working_directory();
+    if (here.empty()) return kPathNotFound;
+    return Route{here + '/', components(path)};
+  }
+  const std::optional<std::string> root = drive_root(drive != '\0' ? drive : current_drive());
+  if (!root) return kPathNotFound;
+  return Route{*root + '/', components_from_root(path)};
+}
+
+/// Settles the place on a spelling, if something has it.
+bool try_spelling(Place& place, std::string_view spelling) {
+  if (spelling.empty()) return false;
+  place.leaf = spelling;
+  struct stat status {};
+  if (::stat(place.path().c_str(), &status) != 0) return false;
+  place.status = status;
+  return true;
+}
+
+Result<Place> find_in(const std::string& directory, std::string_view name) {
+  Place place{.directory = directory};
+  if (try_spelling(place, name)) return place;
+
+  // "README." is how DOS says that a name has no extension.
+  if (name.ends_with('.') && name.find_first_not_of('.') != std::string_view::npos) {
+    name.remove_suffix(1);
+    if (try_spelling(place, name)) return place;
+  }
+
+  // Nearly every name is all in one case. Asking for those outright spares a scan, and never
+  // misses a file that a node has only just made.
+  const std::string lower = to_lower(name);
+  const std::string upper = to_upper(name);
+  if (try_spelling(place, remembered_spelling(directory, lower))) return place;
+  if (lower != name && try_spelling(place, lower)) return place;
+  if (upper != name && try_spelling(place, upper)) return place;
+
+  const Result<std::string> spelling = current_spelling(directory, lower);
+  if (!spelling) return spelling.error() == kFileNotFound ? kPathNotFound : spelling.error();
+  if (!try_spelling(place, *spelling)) place.leaf = lower;
+  return place;
+}
+
+Result<std::string> walk(const Route& route) {
+  std::string directory = route.start;
+  for (const std::string_view step : route.steps) {
+    const Result<Place> place = find_in(directory, step);
+    if (!place) return place.error();
+    if (!place->is_directory()) return kPathNotFound;
+    directory = place->path() + '/';
+  }
+  return directory;
+}
+
+}  // namespace
+
+Result<Place> resolve(std::string_view name) {
+  // The host would stop reading at a NUL, and so reach some other file.
+  if (name.empty() || name.find('\0') != std::string_view::npos) return kPathNotFound;
+  std::size_t split = leaf_start(name);
+  if (name.substr(split) == "..") split = name.size();
+  const std::string_view leaf = split < name.size() ? name.substr(split) : ".";
+  const Result<Route> route = route_to(name.substr(0, split));
+  if (!route) return route.error();
+
+  // Programs come back to the same few directories, so a route is walked only once, and again if
+  // its directory has gone.
+  static std::unordered_map<std::string, std::string> walked;
+  std::string key = route->start;
+  for (const std::string_view step : route->steps) key.append(step).push_back('/');
+  if (const auto known = walked.find(key); known != walked.end()) {
+    Result<Place> place = find_in(known->second, leaf);
+    if (place) return place;
+  }
+  const Result<std::string> directory = walk(*route);
+  if (!directory) return directory.error();
+  walked[key] = *directory;
+  return find_in(*directory, leaf);
+}
+
+}  // namespace velmora::dos

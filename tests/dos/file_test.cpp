@@ -1,0 +1,125 @@
+#include "dos/file.h"
+
+#include <gtest/gtest.h>
+
+#include "harness/process.h"
+#include "harness/temp_drive.h"
+
+namespace velmora::test {
+namespace {
+
+using enum dos::Access;
+
+dos::Error try_open(dos::OpenMode mode) {
+  const dos::Result<int> handle = dos::open("data", mode);
+  return handle ? dos::close(*handle) : handle.error();
+}
+
+dos::Error read_at(int handle, std::int64_t offset, std::size_t count) {
+  std::vector<std::byte> buffer(count);
+  EXPECT_TRUE(dos::seek(handle, offset, dos::Origin::kStart));
+  return dos::read(handle, buffer).error();
+}
+
+class DosFile : public ::testing::Test {
+ protected:
+  DosFile() { drive.write("data", "0123456789"); }
+  TempDrive drive;
+};
+
+TEST_F(DosFile, AnOpenIsRefusedWhenEitherSideDeniesWhatTheOtherDoes) {
+  const struct {
+    dos::OpenMode first, second;
+    bool allowed;
+  } cases[] = {
+      {{kReadWrite, kNone}, {kReadWrite, kNone}, true},
+      {{kRead, kWrite}, {kRead, kWrite}, true},
+      {{kWrite, kWrite}, {kRead, kNone}, true},
+      {{kWrite, kRead}, {kWrite, kRead}, true},
+      {{kRead, kWrite}, {kWrite, kNone}, false},
+      {{kWrite, kRead}, {kReadWrite, kNone}, false},
+      {{kRead, kReadWrite}, {kRead, kNone}, false},
+      {{kWrite, kNone}, {kRead, kWrite}, false},
+      {{kRead, kNone}, {kWrite, kRead}, false},
+  };
+  for (const auto& row : cases) {
+    const int first = *dos::open("data", row.first);
+    EXPECT_EQ(try_open(row.second), row.allowed ? dos::kOk : dos::kSharingViolation)
+        << "case " << &row - cases;
+    dos::close(first);
+  }
+}
+
+TEST_F(DosFile, AnotherProcessKeepsItsDenyModeAndLockUntilItIsKilled) {
+  ChildProcess holder([] {
+    const dos::Result<int> handle = dos::open("DATA", {kReadWrite, kWrite});
+    if (handle && dos::lock(*handle, 4, 2) == dos::kOk) ChildProcess::hold();
+    return 1;
+  });
+  ASSERT_TRUE(holder.wait_until_holding());
+
+  const int reader = *dos::open("data", {kRead});
+  EXPECT_EQ(try_open({kWrite}), dos::kSharingViolation);
+  EXPECT_EQ(dos::lock(reader, 5, 1), dos::kLockViolation);
+  EXPECT_EQ(read_at(reader, 0, 5), dos::kLockViolation);
+  EXPECT_EQ(read_at(reader, 0, 4), dos::kOk);
+
+  holder.kill();
+  EXPECT_EQ(try_open({kWrite}), dos::kOk);
+  EXPECT_EQ(read_at(reader, 0, 5), dos::kOk);
+  EXPECT_EQ(dos::lock(reader, 5, 1), dos::kOk);
+  dos::close(reader);
+}
+
+TEST_F(DosFile, LocksAreExclusiveBetweenHandlesOfAnyAccessAndReleasedOnlyWhole) {
+  for (const dos::Access access : {kRead, kWrite}) {
+    const int first = *dos::open("data", {access});
+    const int second = *dos::open("data", {access});
+    EXPECT_EQ(dos::lock(first, 0, 4), dos::kOk);
+    EXPECT_EQ(dos::lock(first, 3, 4), dos::kLockViolation);
+    EXPECT_EQ(dos::lock(second, 3, 1), dos::kLockViolation);
+    EXPECT_EQ(dos::lock(second, 4, 1), dos::kOk);
+    EXPECT_EQ(dos::unlock(first, 0, 1), dos::kLockViolation);
+    EXPECT_EQ(dos::unlock(first, 0, 4), dos::kOk);
+    EXPECT_EQ(dos::lock(second, 3, 1), dos::kOk);
+    dos::close(first);
+    dos::close(second);
+  }
+}
+
+TEST_F(DosFile, WithoutShareNothingIsDeniedOrLocked) {
+  dos::set_share_loaded(false);
+  const int handle = *dos::open("data", {kReadWrite, kReadWrite});
+  EXPECT_EQ(try_open({kReadWrite}), dos::kOk);
+  EXPECT_EQ(dos::lock(handle, 0, 1), dos::kInvalidFunction);
+  dos::close(handle);
+}
+
+TEST_F(DosFile, AccessModeAndReadOnlyAttributeBindEvenTheSuperuser) {
+  const int writer = *dos::open("data", {kWrite});
+  EXPECT_EQ(read_at(writer, 0, 1), dos::kAccessDenied);
+  dos::close(writer);
+
+  drive.make_read_only("data");
+  EXPECT_EQ(try_open({kReadWrite}), dos::kAccessDenied);
+  const int reader = *dos::open("data", {kRead});
+  EXPECT_EQ(dos::write(reader, {}).error(), dos::kAccessDenied);
+  dos::close(reader);
+  EXPECT_EQ(drive.read("data"), "0123456789");
+}
+
+TEST_F(DosFile, AFullDiskIsAShortWriteAndThenAFailedOne) {
+  const int handle = *dos::open("data", {kWrite});
+  const std::vector<std::byte> bytes(20);
+  {
+    const FileSizeLimit full(12);
+    EXPECT_EQ(*dos::write(handle, bytes), 12U);
+    EXPECT_EQ(dos::write(handle, bytes).error(), dos::kDiskFull);
+  }
+  EXPECT_EQ(dos::seek(handle, -13, dos::Origin::kCurrent).error(), dos::kSeekError);
+  EXPECT_EQ(dos::seek(handle, 0xFFFFFFFF, dos::Origin::kEnd).error(), dos::kSeekError);
+  dos::close(handle);
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,162 @@
+#include "harness/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+#include <utility>
+
+namespace velmora::test {
+namespace {
+
+constexpr int kStatusNotStarted = 127;
+
+int checked(int result, const char* call) {
+  if (result < 0) throw std::system_error(errno, std::generic_category(), call);
+  return result;
+}
+
+/// Two descriptors: what is written to the one is read from the other.
+struct Channel {
+  int read_end;
+  int write_end;
+};
+
+Channel open_pipe() {
+  std::array<int, 2> ends{};
+  checked(::pipe2(ends.data(), O_CLOEXEC), "pipe");
+  return {ends[0], ends[1]};
+}
+
+Channel open_terminal() {
+  const int keyboard = checked(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC), "posix_openpt");
+  checked(::grantpt(keyboard), "grantpt");
+  checked(::unlockpt(keyboard), "unlockpt");
+  return {checked(::open(::ptsname(keyboard), O_RDWR | O_NOCTTY | O_CLOEXEC), "open"), keyboard};
+}
+
+int status_of(int wait_status) {
+  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
+                                : kStatusSignalled + WTERMSIG(wait_status);
+}
+
+[[noreturn]] void become(std::vector<std::string> command_line, const RunOptions& options) {
+  ::setenv("ASAN_OPTIONS", "abort_on_error=1", 1);
+  ::setenv("UBSAN_OPTIONS", "abort_on_error=1:print_stacktrace=1", 1);
+  for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
+  if (options.file_size_limit) {
+    const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  std::signal(SIGXFSZ, SIG_DFL);  // coping with it is the program's own business
+  ::alarm(options.timeout_seconds);
+
+  std::vector<char*> argv;
+  argv.reserve(command_line.size() + 1);
+  for (std::string& word : command_line) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  ::execvp(argv[0], argv.data());
+  std::perror(argv[0]);
+  ::_exit(kStatusNotStarted);
+}
+
+/// Reads both descriptors to their ends, and closes them.
+void collect(int out, int err, RunResult& result) {
+  std::array<pollfd, 2> sources{{{.fd = out, .events = POLLIN}, {.fd = err, .events = POLLIN}}};
+  std::array<char, 16384> buffer{};
+  while (sources[0].fd >= 0 || sources[1].fd >= 0) {
+    checked(::poll(sources.data(), sources.size(), -1), "poll");
+    for (pollfd& source : sources) {
+      if (source.revents == 0) continue;
+      const ssize_t count = ::read(source.fd, buffer.data(), buffer.size());
+      if (count > 0) {
+        (source.fd == out ? result.out : result.err)
+            .append(buffer.data(), static_cast<std::size_t>(count));
+      } else {
+        ::close(std::exchange(source.fd, -1));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+RunResult run(const std::string& program, const std::vector<std::string>& args,
+              const RunOptions& options) {
+  return run_host(VELMORA_BIN_DIR "/" + program, args, options);
+}
+
+RunResult run_host(const std::string& command, const std::vector<std::string>& args,
+                   const RunOptions& options) {
+  const Channel in = options.terminal ? open_terminal() : open_pipe();
+  const Channel out = open_pipe();
+  const Channel err = open_pipe();
+  checked(static_cast<int>(::write(in.write_end, options.input.data(), options.input.size())),
+          "write");
+  if (!options.terminal) ::close(in.write_end);
+
+  const pid_t pid = checked(::fork(), "fork");
+  if (pid == 0) {
+    ::dup2(in.read_end, STDIN_FILENO);
+    ::dup2(out.write_end, STDOUT_FILENO);
+    ::dup2(err.write_end, STDERR_FILENO);
+    std::vector<std::string> command_line = args;
+    command_line.insert(command_line.begin(), command);
+    become(std::move(command_line), options);
+  }
+  for (const int descriptor : {in.read_end, out.write_end, err.write_end}) ::close(descriptor);
+
+  RunResult result;
+  collect(out.read_end, err.read_end, result);
+  int wait_status = 0;
+  rusage usage{};
+  checked(::wait4(pid, &wait_status, 0, &usage), "wait4");
+  if (options.terminal) ::close(in.write_end);
+  result.status = status_of(wait_status);
+  result.peak_kib = usage.ru_maxrss;
+  return result;
+}
+
+ChildProcess::ChildProcess(const std::function<int()>& body) : pid_(checked(::fork(), "fork")) {
+  // The child never returns into the test, not even by an exception.
+  if (pid_ == 0) [&]() noexcept { ::_exit(body()); }();
+}
+
+void ChildProcess::hold() {
+  for (;;) std::raise(SIGSTOP);
+}
+
+bool ChildProcess::wait_until_holding() {
+  int wait_status = 0;
+  checked(::waitpid(pid_, &wait_status, WUNTRACED), "waitpid");
+  if (!WIFSTOPPED(wait_status)) pid_ = 0;
+  return pid_ != 0;
+}
+
+int ChildProcess::wait() {
+  int wait_status = 0;
+  checked(::waitpid(std::exchange(pid_, 0), &wait_status, 0), "waitpid");
+  return status_of(wait_status);
+}
+
+void ChildProcess::kill() {
+  if (pid_ == 0) return;
+  ::kill(pid_, SIGKILL);
+  ::waitpid(std::exchange(pid_, 0), nullptr, 0);
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  checked(::getrlimit(RLIMIT_FSIZE, &previous_), "getrlimit");
+  const rlimit limit{bytes, previous_.rlim_max};
+  checked(::setrlimit(RLIMIT_FSIZE, &limit), "setrlimit");
+}
+
+}  // namespace velmora::test
