@@ -26,7 +26,8 @@ std::optional<std::string> mapping_of(char drive) {
   }
   // A crontab or a Makefile hands the tilde on as it was written.
   const std::string directory = value;
-  const char* home = directory.starts_with("~/") ? std::getenv("HOME") : nullptr;
+  const bool at_home = directory == "~" || directory.starts_with("~/");
+  const char* home = at_home ? std::getenv("HOME") : nullptr;
   return home != nullptr ? home + directory.substr(1) : directory;
 }
 
@@ -35,6 +36,12 @@ std::string real_path(const std::string& path) {
   std::error_code error;
   const std::filesystem::path real = std::filesystem::weakly_canonical(path, error);
   return error ? path : real.string();
+}
+
+/// Empty when it has been removed.
+std::string working_directory() {
+  std::array<char, PATH_MAX> buffer;
+  return ::getcwd(buffer.data(), buffer.size()) != nullptr ? buffer.data() : "";
 }
 
 }  // namespace
@@ -84,11 +91,6 @@ Result<std::string> current_directory(char drive) {
   const std::optional<std::string> here = drive_form(working_directory());
   if (!here || here->front() != to_upper(drive)) return std::string();
   return here->substr(std::string_view("C:\\").size());
-}
-
-std::string working_directory() {
-  std::array<char, PATH_MAX> buffer;
-  return ::getcwd(buffer.data(), buffer.size()) != nullptr ? buffer.data() : "";
 }
 
 }  // namespace velmora::dos

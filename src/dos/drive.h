@@ -24,7 +24,4 @@ Result<std::string> current_directory(char drive);
 /// An absolute host path as the board would name it ("C:\vel\misc"); none when no drive holds it.
 std::optional<std::string> drive_form(std::string_view host_path);
 
-/// The host's working directory; empty when it has been removed.
-std::string working_directory();
-
 }  // namespace velmora::dos

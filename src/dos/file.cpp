@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -117,6 +118,16 @@ Result<struct stat> status_of(int handle) {
   return status;
 }
 
+/// Makes the file end at the position, unless that cuts off or adds a byte that another has locked.
+Error set_length(int handle, const OpenFile& file) {
+  const Result<struct stat> status = status_of(handle);
+  if (!status) return status.error();
+  const std::int64_t length = std::min<std::int64_t>(status->st_size, kLargestFile);
+  const Region changed{std::min(length, file.position), std::abs(length - file.position)};
+  if (is_shared(file) && locked_by_another(file.descriptor, changed)) return kLockViolation;
+  return ::ftruncate(file.descriptor, file.position) == 0 ? kOk : last_host_error();
+}
+
 }  // namespace
 
 Result<int> open(std::string_view name, OpenMode mode, std::optional<Creation> creation) {
@@ -153,8 +164,8 @@ Result<std::size_t> write(int handle, std::span<const std::byte> bytes) {
   OpenFile* file = file_of(handle);
   if (file == nullptr) return kInvalidHandle;
   if (!writes(file->access)) return kAccessDenied;
-  if (bytes.empty() && !file->device && ::ftruncate(file->descriptor, file->position) != 0) {
-    return last_host_error();
+  if (bytes.empty() && !file->device) {
+    if (const Error error = set_length(handle, *file); error != kOk) return error;
   }
   bytes = bytes.first(within_reach(*file, bytes.size()));
   return transfer(*file, bytes.size(), [&](std::size_t done) {

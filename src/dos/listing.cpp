@@ -84,6 +84,8 @@ Result<std::vector<std::string>> scan_directory(const std::string& directory) {
     std::string& spelling = listing.spellings[to_lower(name)];
     if (spelling.empty() || name < spelling) spelling = name;
   }
+  // A name in lower case is found without a listing, so it must win with one too.
+  for (const std::string& name : *names) listing.spellings.erase(name);
   if (names->size() > kSmallDirectory) {
     listing.doubt_expires = start + (Clock::now() - start) * kDoubtfulLifetimeInScans;
   }

@@ -24,9 +24,8 @@ Result<Route> route_to(std::string_view directory) {
   const bool from_root = !path.empty() && is_separator(path.front());
   const char drive = has_drive(directory) ? to_upper(directory.front()) : '\0';
   if (!from_root && (drive == '\0' || drive == current_drive())) {
-    const std::string here = working_directory();
-    if (here.empty()) return kPathNotFound;
-    return Route{here + '/', components(path)};
+    // Not by its full path: under `su` the directories above may be closed to us.
+    return Route{"./", components(path)};
   }
   const std::optional<std::string> root = drive_root(drive != '\0' ? drive : current_drive());
   if (!root) return kPathNotFound;

@@ -56,6 +56,12 @@ bool allows(const BFile& file, BFileMode access) {
 
 bool is_dirty(const BFile& file) { return file.dirty_start != file.dirty_end; }
 
+void mark_changed(BFile& file, std::size_t start, std::size_t end) {
+  const bool widen = is_dirty(file);
+  file.dirty_start = widen ? std::min(file.dirty_start, start) : start;
+  file.dirty_end = widen ? std::max(file.dirty_end, end) : end;
+}
+
 bool flush(BFile& file) {
   if (!is_dirty(file)) return true;
   const ConstBytes changed =
@@ -136,9 +142,8 @@ i64 bfile_write(BFile& file, ConstBytes source) {
     const std::size_t count = std::min(file.buffer.size() - file.current, source.size() - done);
     std::ranges::copy(source.subspan(done, count),
                       MutableBytes(file.buffer).subspan(file.current).begin());
-    file.dirty_start = is_dirty(file) ? std::min(file.dirty_start, file.current) : file.current;
+    mark_changed(file, file.current, file.current + count);
     file.current += count;
-    file.dirty_end = std::max(file.dirty_end, file.current);
     file.end = std::max(file.end, file.current);
     done += count;
     if (file.current == file.buffer.size() && !move_window(file, bfile_tell(file))) break;

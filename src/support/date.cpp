@@ -9,9 +9,6 @@
 namespace velmora {
 namespace {
 
-constexpr int kTmEpoch = 1900;
-constexpr int kStampEpoch = 1980;
-
 constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
@@ -50,10 +47,9 @@ DosStamp pack(const Civil& civil) {
 std::optional<int> daylight_saving;
 
 std::string text_of(const std::tm& time, Format<int> day_format) {
-  const auto month = static_cast<std::size_t>(time.tm_mon);
   return format_text(day_format, time.tm_mday) +
-         format_text(" %s %02d %02d:%02d:%02d", month < kMonths.size() ? kMonths[month] : "???",
-                     time.tm_year % 100, time.tm_hour, time.tm_min, time.tm_sec);
+         format_text(" %s %02d %02d:%02d:%02d", date_month_name(time.tm_mon), time.tm_year % 100,
+                     time.tm_hour, time.tm_min, time.tm_sec);
 }
 
 /// Takes the pieces of a date text off its front. Numbers and words may follow white space.
@@ -169,6 +165,11 @@ DosStamp date_moment_stamp(std::time_t moment) {
 DosStamp date_now_stamp() { return date_moment_stamp(std::time(nullptr)); }
 
 DosStamp date_empty_stamp() { return pack(Civil{}); }
+
+std::string_view date_month_name(int month) {
+  const auto index = static_cast<std::size_t>(month);
+  return index < kMonths.size() ? kMonths[index] : "???";
+}
 
 std::string date_stamp_text(DosStamp stamp) {
   if (kYear.get(stamp.date) == 0) return {};

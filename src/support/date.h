@@ -8,6 +8,10 @@
 
 namespace velmora {
 
+// The years from which `std::tm` and a stamp count.
+inline constexpr int kTmEpoch = 1900;
+inline constexpr int kStampEpoch = 1980;
+
 struct DosStamp {
   le16 date;  ///< from the top: 7 bits of years since 1980, 4 of month, 5 of day
   le16 time;  ///< from the top: 5 bits of hour, 6 of minute, 5 of seconds / 2
@@ -35,6 +39,9 @@ DosStamp date_now_stamp();
 
 /// 1 January 1980, midnight.
 DosStamp date_empty_stamp();
+
+/// "Jan" for 0, as in `std::tm`; "???" for a month that has no name.
+std::string_view date_month_name(int month);
 
 /// " 1 Jan 95 10:20:30", or nothing for any date in 1980. A month that has no name shows as "???".
 std::string date_stamp_text(DosStamp stamp);

@@ -40,8 +40,9 @@ std::optional<dos::Creation> creation_of(unsigned flags, unsigned share, unsigne
   // DOS makes a file in compatibility mode, for reading and writing. Any other share mode replaces
   // that with what was asked for.
   const bool compatibility = share != kShareDenyNone && denial_of(share) == dos::Access::kNone;
-  if (!compatibility && !dosio_no_share_reopen)
+  if (!compatibility && !dosio_no_share_reopen) {
     creation.mode = {access_of(flags), denial_of(share)};
+  }
   return creation;
 }
 

@@ -1,8 +1,8 @@
 // printf-style formats that are checked against their arguments at compile time.
 //
 // Conversions: %d %u %x %X %c take any integer or little-endian field, %s anything that converts to
-// a string_view. The flags `-` and `0`, a width (or `*`) and a precision work as in C; `l` and `h`
-// are passed over, since each argument brings its own size.
+// a string_view. The flags `-` and `0`, a width (or `*`) and a text's precision work as in C; `l`
+// and `h` are passed over, since each argument brings its own size.
 #pragma once
 
 #include <array>
@@ -65,6 +65,7 @@ constexpr bool fits(std::string_view format, std::string_view kinds) {
     const Conversion conversion = take_conversion(format);
     if (conversion.letter == '%') continue;
     if (std::string_view("duxXcs").find(conversion.letter) == std::string_view::npos) return false;
+    if (conversion.precision != std::string_view::npos && conversion.letter != 's') return false;
     if (conversion.width_is_argument && !next_is('d')) return false;
     if (!next_is(conversion.letter == 's' ? 's' : 'd')) return false;
   }

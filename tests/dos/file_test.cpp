@@ -87,6 +87,21 @@ TEST_F(DosFile, LocksAreExclusiveBetweenHandlesOfAnyAccessAndReleasedOnlyWhole) 
   }
 }
 
+TEST_F(DosFile, BytesLockedByAnotherAreNotCutOff) {
+  const int holder = *dos::open("data", {kRead});
+  const int writer = *dos::open("data", {kWrite});
+  const auto cut_at = [&](int length) {
+    EXPECT_TRUE(dos::seek(writer, length, dos::Origin::kStart));
+    return dos::write(writer, {}).error();
+  };
+  EXPECT_EQ(dos::lock(holder, 4, 2), dos::kOk);
+  EXPECT_EQ(cut_at(5), dos::kLockViolation);
+  EXPECT_EQ(cut_at(6), dos::kOk);
+  EXPECT_EQ(drive.read("data"), "012345");
+  dos::close(holder);
+  dos::close(writer);
+}
+
 TEST_F(DosFile, WithoutShareNothingIsDeniedOrLocked) {
   dos::set_share_loaded(false);
   const int handle = *dos::open("data", {kReadWrite, kReadWrite});

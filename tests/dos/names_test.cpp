@@ -1,10 +1,13 @@
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
 #include "dos/directory.h"
 #include "dos/drive.h"
 #include "dos/file.h"
+#include "harness/process.h"
 #include "harness/temp_drive.h"
 
 namespace velmora::test {
@@ -68,6 +71,31 @@ TEST(DosNames, LeadToTheFileWhateverTheirCaseAndForm) {
       {"misc", "error 5"},
   };
   for (const auto& [name, content] : cases) EXPECT_EQ(content_of(name), content) << name;
+}
+
+TEST(DosNames, OfSeveralSpellingsTheSameOneIsFoundBeforeAndAfterAScan) {
+  const TempDrive drive;
+  drive.write("twin", "lower");
+  drive.write("TWIN", "upper");
+  EXPECT_EQ(content_of("Twin"), "lower");
+  EXPECT_THAT(found("*.*"), ElementsAre("TWIN", "twin"));
+  EXPECT_EQ(content_of("Twin"), "lower");
+}
+
+TEST(DosNames, ARelativeOneNeedsNoAccessAboveTheWorkingDirectory) {
+  constexpr uid_t kNobody = 65534;
+  const TempDrive drive;
+  drive.write("board/Data", "reached");
+  drive.enter("board");
+  ::chmod(".", 0755);
+  ::chmod("Data", 0644);
+  ::chmod(drive.root().c_str(), 0);
+  ChildProcess child([] {
+    std::ignore = ::setuid(kNobody);  // permissions do not bind the superuser
+    return content_of("DATA") == "reached" ? 0 : 1;
+  });
+  EXPECT_EQ(child.wait(), 0);
+  ::chmod(drive.root().c_str(), 0700);
 }
 
 TEST(DosNames, AnUnmappedDriveIsHintedAtOnce) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora::test {
 
@@ -11,6 +12,13 @@ namespace velmora::test {
 inline std::string byte(std::uint64_t value) { return {static_cast<char>(value)}; }
 inline std::string word(std::uint64_t value) { return byte(value) + byte(value >> 8U); }
 inline std::string dword(std::uint64_t value) { return word(value) + word(value >> 16U); }
+
+/// A run of 16-bit fields.
+inline std::string words(const std::vector<std::uint64_t>& values) {
+  std::string bytes;
+  for (const std::uint64_t value : values) bytes += word(value);
+  return bytes;
+}
 
 inline std::string zeros(std::size_t count) { return std::string(count, '\0'); }
 
@@ -21,6 +29,13 @@ inline std::string field(std::string_view text, std::size_t width) {
 
 /// A text with its terminator.
 inline std::string terminated(std::string_view text) { return field(text, text.size() + 1); }
+
+/// A string heap that holds these texts, in this order, after its empty one.
+inline std::string heap_of(const std::vector<std::string_view>& texts) {
+  std::string heap = zeros(1);
+  for (const std::string_view text : texts) heap += terminated(text);
+  return heap;
+}
 
 inline std::uint32_t byte_at(std::string_view bytes, std::size_t offset) {
   return static_cast<std::uint8_t>(bytes.at(offset));

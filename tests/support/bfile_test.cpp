@@ -57,6 +57,16 @@ TEST(BFile, WritesBackOnlyWhatChanged) {
   EXPECT_EQ(drive.read("data"), "bXYbbbbb");
 }
 
+TEST(BFile, AWriteAfterTheWindowsLastByteBringsNoStaleBytesAlong) {
+  const TempDrive drive;
+  drive.write("data", "abcdefgh");
+  const auto file = bfile_open("data", kReadWrite, kBFileDenyNone, 4);
+  for (const char c : {'a', 'b', 'c', 'd'}) EXPECT_EQ(bfile_getc(*file), c);
+  EXPECT_EQ(bfile_puts(*file, "X"), 0);
+  EXPECT_EQ(bfile_close(*file), 0);
+  EXPECT_EQ(drive.read("data"), "abcdXfgh");
+}
+
 TEST(BFile, AppendsAtTheEndAndKeepsToItsModes) {
   const TempDrive drive;
   drive.write("log", "old ");
