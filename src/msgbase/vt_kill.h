@@ -1,0 +1,36 @@
+// Taking messages out of a Vortel base: one by one, or to keep it within its limit. The high-water
+// mark is a UID, and stays as it is.
+#pragma once
+
+#include "msgbase/vt_handle.h"
+
+namespace velmora {
+
+/// Error 9 for a message that is being replaced.
+int vt_kill_msg(AreaHandle* handle, u32 number);
+
+// The rest runs under exclusive access.
+
+/// Deletes the message that has this frame.
+bool vt_kill_unlink(VtAreaData& area, u32 number, const VtFrame& frame);
+
+/// Brings the chain, the counts and the current message up to date, once a message's record is
+/// gone.
+bool vt_note_removed(VtAreaData& area, u32 number, const VtFrameHeader& frame);
+
+/// Makes room for a new message, by deleting the oldest after those that are kept.
+bool vt_enforce_limit(VtAreaData& area);
+
+/// The gap that trimming has left in the message chain.
+struct VtGap {
+  u32 removed = 0;
+  u32 first_remaining = NULL_FRAME;
+  u32 last_kept = NULL_FRAME;
+};
+
+/// With the index loaded, frees the oldest messages while there are too many and their frames
+/// follow one another. Even after a failure the gap must be closed, by `vt_relink_after_trim`.
+bool vt_trim_oldest(VtAreaData& area, VtGap& gap);
+bool vt_relink_after_trim(VtAreaData& area, const VtGap& gap);
+
+}  // namespace velmora

@@ -1,0 +1,95 @@
+#include "msgbase/vt_lock.h"
+
+#include "msgbase/vt_help.h"
+#include "support/system.h"
+
+namespace velmora {
+namespace {
+
+constexpr u32 kLockOffset = 0;
+constexpr u32 kLockLength = 1;
+constexpr int kLockAttempts = 5;
+constexpr int kLockRetryMs = 1000;
+
+bool lock_region(File& file) {
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    if (file.lock(kLockOffset, kLockLength)) return true;
+    sys_delay_ms(kLockRetryMs);
+  }
+  return mapi_fail(kMapiLocked);
+}
+
+bool is_as_on_disk(const VtAreaData& area, const VtBaseHeader& header) {
+  return std::ranges::equal(bytes_of(header), bytes_of(area.header_on_disk));
+}
+
+/// Without SHARE even a locked area can change, and then its loaded index is out of date too.
+bool catch_up(VtAreaData& area) {
+  const VtBaseHeader known = area.header_on_disk;
+  return vt_refresh_header(area) && (is_as_on_disk(area, known) || vt_idx_reload(area.index));
+}
+
+/// Takes the lock and catches up with what others did before.
+bool enter(VtAreaData& area) {
+  if (!vt_lock_file(area)) return false;
+  if (catch_up(area)) return true;
+  vt_unlock_file(area);
+  return false;
+}
+
+}  // namespace
+
+bool vt_lock_file(VtAreaData& area) {
+  if (area.file_locks == 0 && mapi_params.share_loaded && !lock_region(area.data_file)) {
+    return false;
+  }
+  ++area.file_locks;
+  return true;
+}
+
+void vt_unlock_file(VtAreaData& area) {
+  if (--area.file_locks == 0 && mapi_params.share_loaded) {
+    area.data_file.unlock(kLockOffset, kLockLength);
+  }
+}
+
+bool vt_excl_begin(VtAreaData& area) {
+  if (area.fHaveExclusive) return mapi_fail(kMapiLocked);
+  area.fHaveExclusive = enter(area);
+  return area.fHaveExclusive;
+}
+
+bool vt_excl_end(VtAreaData& area) {
+  if (!area.fHaveExclusive) return mapi_fail(kMapiNotLocked);
+  const VtBaseHeader header = vt_mem_to_header(area);
+  const bool written = is_as_on_disk(area, header) || vt_write_base_header(area, header);
+  vt_unlock_file(area);
+  area.fHaveExclusive = false;
+  return written;
+}
+
+int vt_lock_area(AreaHandle* handle) {
+  VtAreaData* area = vt_area_of(handle);
+  if (area == nullptr) return -1;
+  if (area->area_locks == 0) {
+    if (!enter(*area)) return -1;
+    if (!vt_idx_load(area->index)) {
+      vt_unlock_file(*area);
+      return -1;
+    }
+  }
+  ++area->area_locks;
+  return 0;
+}
+
+int vt_unlock_area(AreaHandle* handle) {
+  VtAreaData* area = vt_area_of(handle);
+  if (area == nullptr) return -1;
+  if (area->area_locks == 0) return mapi_fail(kMapiNotLocked, -1);
+  if (--area->area_locks > 0) return 0;
+  const bool written = vt_idx_unload(area->index);
+  vt_unlock_file(*area);
+  return mapi_status(written);
+}
+
+}  // namespace velmora

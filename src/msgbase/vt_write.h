@@ -1,0 +1,14 @@
+// Writing an open message of a Vortel base, and finding a frame for it. Every write runs under
+// exclusive access, or it might land in a frame that another node has meanwhile given away.
+#pragma once
+
+#include "msgbase/mapi.h"
+
+namespace velmora {
+
+/// Text beyond the message's size is cut off. Error 5 when the message has been deleted since it
+/// was opened, error 9 when it has been replaced.
+int vt_write_msg(MsgHandle* handle, bool append, const MsgHeader* header, std::string_view text,
+                 u32 total_length, std::string_view ctrl);
+
+}  // namespace velmora
