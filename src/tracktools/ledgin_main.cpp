@@ -1,0 +1,3 @@
+#include "tracktools/ledgin.h"
+
+int main(int argc, char** argv) { return velmora::run_program(argc, argv, velmora::ledgin_main); }

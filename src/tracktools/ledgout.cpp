@@ -1,0 +1,101 @@
+#include "tracktools/ledgout.h"
+
+#include "support/stream.h"
+#include "tracktools/transfer.h"
+
+namespace velmora {
+namespace tracktools {
+namespace {
+
+/// Creates a file and has it filled; anything short of the whole of it on disk ends the run.
+template <class Fill>
+void write_file(std::string_view name, std::string_view shown_name, Fill fill) {
+  OutStream stream(name);
+  if (!stream.is_open()) fatal("Error opening %s for write!\n", shown_name);
+  fill(stream);
+  if (!stream.close()) fatal("Error writing %s!\n", shown_name);
+}
+
+/// Says so when a walk did not reach its end.
+bool reached_end(BtStatus status, std::string_view name) {
+  if (!is_fault(status)) return true;
+  print("Error!  The tracking database is damaged; %s is incomplete.\n", to_upper(name));
+  return false;
+}
+
+template <class Key>
+bool export_keys(BTree& tree, std::string_view contents, std::string_view name) {
+  print("Exporting %s to %s...\n", contents, to_upper(name));
+  write_file(name, name, [&](OutStream& stream) {
+    PaList position;
+    for (ConstBytes key; !(key = tree.lookup({}, &position)).empty();) {
+      stream.write(line_of(record_from<Key>(key)));
+    }
+  });
+  return reached_end(tree.status(), name);
+}
+
+bool export_messages(DBase& table) {
+  const std::string shown_name = to_upper(kMessageFile);
+  print("Exporting messages to %s...\n", shown_name);
+  // The index jumps about in the data file.
+  table.widen_cache(kTransferCacheBytes);
+  table.read_ahead();
+  write_file(kMessageFile, shown_name, [&](OutStream& stream) {
+    PaList position;
+    for (TrackRecord message; table.find({}, &position, bytes_of(message), kTrackLocationIndex);) {
+      stream.write(line_of(message));
+    }
+  });
+  return reached_end(table.status(), kMessageFile);
+}
+
+void dump_and_check(BTree& owners, BTree& areas, std::span<BTree> indexes) {
+  const struct {
+    BTree& tree;
+    std::string_view dump_name;
+    std::string_view title;
+  } trees[] = {
+      {owners, "trkown.bts", "owners:"},
+      {areas, "trkarea.bts", "areas:"},
+      {indexes[kTrackIdIndex], "trkmid.bts", "message index IDs"},
+      {indexes[kTrackOwnerIndex], "trkmown.bts", "message index owners"},
+      {indexes[kTrackLocationIndex], "trkmloc.bts", "message index location"},
+  };
+  for (const auto& row : trees) {
+    print("Exporting structure to %s...\n", row.dump_name);
+    write_file(row.dump_name, format_text("'%s'", row.dump_name),
+               [&](OutStream& stream) { row.tree.print(stream); });
+  }
+  for (const auto& row : trees) {
+    print("Validating %s\n", row.title);
+    row.tree.validate();
+  }
+}
+
+int export_all(bool with_checks) {
+  Track track;
+  open_database(track, false);
+  BTree& owners = *track.owner_tree();
+  BTree& areas = *track.area_tree();
+  DBase& messages = *track.message_db();
+  // Damage stops only its own export: that is when the rest, and the checks, are needed most.
+  bool whole = export_keys<OwnerRecord>(owners, "owners", kOwnerFile);
+  whole = export_keys<AreaOwnerRecord>(areas, "areas", kAreaFile) && whole;
+  whole = export_messages(messages) && whole;
+  if (with_checks) dump_and_check(owners, areas, messages.indexes());
+  close_database(track);
+  if (!whole) return 1;
+  print("Done!\n");
+  return 0;
+}
+
+}  // namespace
+}  // namespace tracktools
+
+int ledgout_main(Args args) {
+  print("\nLEDGOUT  Tracking Database Exporter, Version 3.0\n\n");
+  return tracktools::export_all(!args.empty());
+}
+
+}  // namespace velmora

@@ -1,0 +1,321 @@
+#include <gmock/gmock.h>
+
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "btree/tree_fixture.h"
+#include "harness/process.h"
+#include "harness/temp_drive.h"
+
+namespace velmora::test {
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const std::string kImportStart =
+    "\nLEDGIN  Tracking Database Importer, Version 3.0\n\n"
+    "Importing owners from TRKOWN.DBF...\n";
+const std::string kExportStart =
+    "\nLEDGOUT  Tracking Database Exporter, Version 3.0\n\n"
+    "Exporting owners to TRKOWN.DBF...\n"
+    "Exporting areas to TRKAREA.DBF...\n"
+    "Exporting messages to TRKMSG.DBF...\n";
+
+/// Lines are written here with ' for ".
+std::string quoted_text(std::string text) {
+  std::ranges::replace(text, '\'', '"');
+  return crlf(text);
+}
+
+std::string message_line(std::string_view id, std::string_view area) {
+  return format_text("'%s','ab','%s','1','0','0','01/01/1995','00:00:00'\n", id, area);
+}
+
+std::multiset<std::string> lines_of(const std::string& text) {
+  std::multiset<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) lines.insert(line);
+  return lines;
+}
+
+class Transfer : public ::testing::Test {
+ protected:
+  RunResult ledgin(const std::string& owners, const std::string& areas, const std::string& messages,
+                   const RunOptions& options = {}) {
+    drive_.write("trkown.dbf", quoted_text(owners));
+    drive_.write("trkarea.dbf", quoted_text(areas));
+    drive_.write("trkmsg.dbf", quoted_text(messages));
+    return run("ledgin", {}, options);
+  }
+
+  void fill_database() {
+    ASSERT_EQ(
+        ledgin("'ab','Ann'\n", "'Local','ab'\n", message_line("1", "b") + message_line("2", "A"))
+            .status,
+        0);
+  }
+
+  /// A location index of three nodes whose first key, "z", is out of order. All name record 1.
+  void disorder_location_index() {
+    const auto keys = [](std::string_view areas) {
+      std::vector<std::string> all;
+      for (const char area : areas) all.push_back(field({&area, 1}, 68) + dword(1));
+      return all;
+    };
+    const TreeImage image{.order = 8,
+                          .key_size = 72,
+                          .root = 3,
+                          .count = 7,
+                          .nodes = {{keys("zbc")}, {keys("nop")}, {keys("m"), {1, 2}}}};
+    drive_.write("trkmsg.i02", image.bytes());
+  }
+
+  const TempDrive drive_;
+};
+
+TEST_F(Transfer, ImportsAMessageAsItStandsAndExportsItAgain) {
+  const std::string line = "'Id1','ab','Local','4000000000','2','65535','03/07/1995','10:20:45'\n";
+  const RunResult in = ledgin("", "", line);
+  EXPECT_EQ(in.status, 0);
+  EXPECT_EQ(in.out, kImportStart +
+                        "Importing areas from TRKAREA.DBF...\n"
+                        "Importing messages from TRKMSG.DBF...\nDone!\n");
+  EXPECT_EQ(drive_.read("trkmsg.db"), zeros(101) + field("Id1", 20) + field("ab", 5) +
+                                          field("Local", 64) + dword(4000000000) + word(2) +
+                                          word(65535) + word(15 << 9 | 3 << 5 | 7) +
+                                          word(10 << 11 | 20 << 5 | 22));
+
+  const RunResult out = run("ledgout");
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.out, kExportStart + "Done!\n");
+  EXPECT_EQ(drive_.read("trkmsg.dbf"), quoted_text(patched(line, line.size() - 3, "4")));
+  EXPECT_FALSE(drive_.exists("trkown.bts"));
+}
+
+TEST_F(Transfer, TakesValuesApartByTheseRules) {
+  const std::pair<std::string, std::string> owners[] = {
+      {"'a','Lee, Ann'\n", "'a','Lee, Ann'\n"},
+      {"'b',''Bo', ''\n", "'b',''Bo'\n"},
+      {"'c',',say 'hi''\n", "'c',',say 'hi''\n"},
+      {"'d',,,plain,more\n", "'d','plain'\n"},
+      {"'e','unclosed,more\n", "'e','unclosed'\n"},
+      {"'f'\n", "'f',''\n"},
+      {"\n 'x','indented'\nheading\n", ""},
+      {"'ghijk','" + std::string(40, 'n') + "'\n", "'ghij','" + std::string(35, 'n') + "'\n"},
+      {"'h','first'," + std::string(242, '.') + "'i','second'\n", "'h','first'\n'i','second'\n"},
+      {"'j','no line end'", "'j','no line end'\n"},
+  };
+  std::string given;
+  std::string expected;
+  for (const auto& [input, output] : owners) {
+    given += input;
+    expected += output;
+  }
+  ASSERT_EQ(ledgin(given, "",
+                   "'1234567890123456789012345','','a',' -1x','65537','x','17-33-1979','33.65.64'\n"
+                   "'short','ab','b'\n")
+                .status,
+            0);
+  ASSERT_EQ(run("ledgout").status, 0);
+  EXPECT_EQ(drive_.read("trkown.dbf"), quoted_text(expected));
+  EXPECT_EQ(
+      drive_.read("trkmsg.dbf"),
+      quoted_text("'1234567890123456789','','a','4294967295','1','0','01/01/2107','01:01:00'\n"
+                  "'short','ab','b','0','0','0','00/00/2048','00:00:00'\n"));
+}
+
+TEST_F(Transfer, RefusedDoublesAreNamedAndLeaveTheStatus0) {
+  fill_database();
+  const RunResult result =
+      ledgin("'AB','Again'\n", "'LOCAL','cd'\n", message_line("1", "B") + message_line("3", "b"));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, kImportStart +
+                            "Couldn't insert owner \"Again\"!\n"
+                            "Importing areas from TRKAREA.DBF...\n"
+                            "Couldn't insert area \"LOCAL\"!\n"
+                            "Importing messages from TRKMSG.DBF...\n"
+                            "Couldn't insert message \"1\"!\nDone!\n");
+  ASSERT_EQ(run("ledgout").status, 0);
+  EXPECT_EQ(drive_.read("trkmsg.dbf"),
+            quoted_text(message_line("2", "A") + message_line("3", "b") + message_line("1", "b")));
+}
+
+TEST_F(Transfer, AnExportImportsBackIntoAnEmptyDirectory) {
+  std::mt19937 random(1);
+  const std::string endings[] = {"", ", a", "'", " 'q' ", ",'"};
+  const auto text = [&](unsigned n) { return format_text("%x%s", n, endings[n % 5]); };
+  std::string owners;
+  std::string areas;
+  std::string messages;
+  for (unsigned n = 0; n < 3000; ++n) {
+    owners += format_text("'%x','%s'\n", n, text(n));
+    areas += format_text("'%s','%x'\n", text(n), n);
+    messages += message_line(text(n), text(static_cast<unsigned>(random() % 40)));
+  }
+  ASSERT_EQ(ledgin(owners, areas, messages).status, 0);
+  const std::pair<std::string, std::string> files[] = {
+      {"trkown.dbf", owners}, {"trkarea.dbf", areas}, {"trkmsg.dbf", messages}};
+  ASSERT_EQ(run("ledgout").status, 0);
+  for (const auto& file : files) drive_.write("copy/" + file.first, drive_.read(file.first));
+
+  drive_.enter("copy");
+  ASSERT_THAT(run("ledgin").out, Not(HasSubstr("Couldn't")));
+  ASSERT_EQ(run("ledgout").status, 0);
+  for (const auto& [name, content] : files) {
+    EXPECT_EQ(lines_of(drive_.read("copy/" + name)), lines_of(quoted_text(content))) << name;
+  }
+}
+
+TEST_F(Transfer, AMissingTransferFileEndsTheImportButKeepsWhatCameBefore) {
+  drive_.write("trkown.dbf", quoted_text("'ab','Ann'\n"));
+  const RunResult result = run("ledgin");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.out, EndsWith("TRKAREA.DBF...\nError opening trkarea.dbf for read!\n"));
+  ASSERT_EQ(run("ledgout").status, 0);
+  EXPECT_EQ(drive_.read("trkown.dbf"), quoted_text("'ab','Ann'\n"));
+}
+
+TEST_F(Transfer, AFailedIndexCheckStopsTheImportAfterOneMessage) {
+  fill_database();
+  disorder_location_index();
+  const RunResult result = ledgin("", "", message_line("3", "q") + message_line("4", "r"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.out, EndsWith("Error!  Key #0 in node 0x01 (\"z\") is larger than key \"m\"!\n"
+                                   "Error in validate after inserting 3!\n"));
+  EXPECT_EQ(drive_.read("trkmsg.db").size(), 4 * 101U);
+}
+
+TEST_F(Transfer, AnImportThatTheDatabaseCannotTakeIsStatus1) {
+  fill_database();
+  const std::string owners = drive_.read("trkown.i00");
+  drive_.write("trkown.i00", patched(owners, 0, dword(9)));
+  RunResult result = ledgin("'cd','Cy'\n", "", "");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.out, EndsWith("is damaged or could not be written.\n"));
+
+  drive_.write("trkown.i00", owners);
+  // The record finds room, but the location index's node cannot be rewritten.
+  result = ledgin("", "", message_line("3", "c"), {.file_size_limit = 700});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.out, EndsWith("Error writing tracking database!\n"));
+}
+
+TEST_F(Transfer, AFullDiskLosesNothingAndTheImportCanBeRepeated) {
+  std::string messages;
+  for (unsigned n = 0; n < 400; ++n) {
+    messages += message_line(format_text("%u", n), format_text("%u", n * 7 % 31));
+  }
+  fill_database();
+  // The location index is the largest file, and so the first to meet the limit.
+  const RunResult cut_short = ledgin("", "", messages, {.file_size_limit = 20000});
+  EXPECT_EQ(cut_short.status, 1);
+  EXPECT_THAT(cut_short.out, Not(HasSubstr("Done!")));
+  const RunResult check = run("ledgout", {"-"});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_THAT(check.out, Not(HasSubstr("Error")));
+
+  ASSERT_EQ(ledgin("", "", messages).status, 0);
+  ASSERT_EQ(run("ledgout").status, 0);
+  EXPECT_EQ(lines_of(drive_.read("trkmsg.dbf")),
+            lines_of(quoted_text(messages + message_line("1", "b") + message_line("2", "A"))));
+  EXPECT_EQ(drive_.read("trkmsg.db").size(), 403 * 101U);
+}
+
+TEST_F(Transfer, AnyArgumentDumpsAndChecksTheTreesAndChangesNothing) {
+  fill_database();
+  disorder_location_index();
+  const auto written = std::filesystem::last_write_time(drive_.path("trkmsg.i02"));
+  const RunResult result = run("ledgout", {"-"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, kExportStart +
+                            "Exporting structure to trkown.bts...\n"
+                            "Exporting structure to trkarea.bts...\n"
+                            "Exporting structure to trkmid.bts...\n"
+                            "Exporting structure to trkmown.bts...\n"
+                            "Exporting structure to trkmloc.bts...\n"
+                            "Validating owners:\nValidating areas:\n"
+                            "Validating message index IDs\nValidating message index owners\n"
+                            "Validating message index location\n"
+                            "Error!  Key #0 in node 0x01 (\"z\") is larger than key \"m\"!\n"
+                            "Done!\n");
+  for (const auto& [name, line] : {std::pair{"trkown.bts", "(1 keys) (parent=0000)\r\n  Key: ab;"},
+                                   {"trkarea.bts", "Key: Local;"},
+                                   {"trkmid.bts", "Key: 2;"},
+                                   {"trkmown.bts", "(2 keys) (parent=0000)\r\n  Key: ab;"},
+                                   {"trkmloc.bts", "Key: z;"}}) {
+    EXPECT_THAT(drive_.read(name), HasSubstr(line));
+  }
+  EXPECT_EQ(std::filesystem::last_write_time(drive_.path("trkmsg.i02")), written);
+}
+
+TEST_F(Transfer, AnExportCutShortByDamageIsStatus1ButStillChecks) {
+  fill_database();
+  const struct {
+    const char* name;
+    std::size_t offset;
+    std::string patch;
+    const char* incomplete;
+  } cases[] = {
+      {"trkown.i00", 372 + 44 + 5, std::string(36, 'x'), "TRKOWN.DBF"},
+      {"trkarea.i00", 2348 + 140, std::string(64, 'x'), "TRKAREA.DBF"},
+      {"trkmsg.i02", 620 + 8, dword(1), "TRKMSG.DBF"},
+      {"trkmsg.i02", 620 + 44 + 68, dword(0), "TRKMSG.DBF"},
+      {"trkmsg.db", 101 + 20, "owner", "TRKMSG.DBF"},
+  };
+  for (const auto& [name, offset, patch, incomplete] : cases) {
+    const std::string sound = drive_.read(name);
+    drive_.write(name, patched(sound, offset, patch));
+    const RunResult result = run("ledgout", {"check"});
+    EXPECT_EQ(result.status, 1) << name;
+    EXPECT_THAT(result.out, HasSubstr(std::string(incomplete) + " is incomplete.\n"));
+    EXPECT_THAT(result.out, HasSubstr("Validating message index location\n"));
+    EXPECT_THAT(result.out, Not(HasSubstr("Done!")));
+    drive_.write(name, sound);
+  }
+}
+
+TEST_F(Transfer, AWipedLinkOrNodeIsNotTakenForTheEndOfABranch) {
+  fill_database();
+  std::string messages;
+  for (int i = 0; i < 30; ++i) messages += format_text("\"W%d\",\"SYS\",\"Area%d\"\n", i, i);
+  drive_.write("trkmsg.dbf", messages);
+  ASSERT_EQ(run("ledgin").status, 0);
+
+  constexpr std::size_t kNodeSize = 620;
+  const std::string sound = drive_.read("trkmsg.i02");
+  const std::size_t second_link = dword_at(sound, 0) * kNodeSize + 8 + 4;
+  const std::size_t second_child = dword_at(sound, second_link) * kNodeSize;
+  for (const std::string& damaged :
+       {patched(sound, second_link, zeros(4)), patched(sound, second_child, zeros(kNodeSize))}) {
+    drive_.write("trkmsg.i02", damaged);
+    const RunResult result = run("ledgout");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.out, HasSubstr("TRKMSG.DBF is incomplete.\n"));
+  }
+}
+
+TEST_F(Transfer, AnExportThatCannotBeWrittenIsStatus1) {
+  const auto expect_failure = [](const RunOptions& options, const std::string& message) {
+    const RunResult result = run("ledgout", {"-"}, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.out, EndsWith(message));
+  };
+  expect_failure({}, "Can't open tracking database!\n");
+  EXPECT_TRUE(drive_.list().empty());
+
+  fill_database();
+  expect_failure({.file_size_limit = 20}, "Error writing TRKMSG.DBF!\n");
+  expect_failure({.file_size_limit = 150}, "Error writing 'trkmid.bts'!\n");
+  for (const auto& [name, shown] : {std::pair{"trkown.bts", "'trkown.bts'"},
+                                    {"trkmsg.dbf", "TRKMSG.DBF"},
+                                    {"trkown.dbf", "trkown.dbf"}}) {
+    drive_.make_read_only(name);
+    expect_failure({}, format_text("Error opening %s for write!\n", shown));
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
