@@ -2,19 +2,12 @@
 
 #include <cerrno>
 
+#include "maint/bbstat.h"
 #include "support/file.h"
 #include "support/strings.h"
 
 namespace velmora {
 namespace {
-
-/// The start of a node's statistics file. The board owns the rest.
-struct BbStatRecord {
-  Reserved<1> before_calls;
-  le32 calls;
-  Reserved<62> after_calls;
-};
-static_assert(sizeof(BbStatRecord) == 67);
 
 [[noreturn]] void usage() {
   fatal(
