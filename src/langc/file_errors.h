@@ -1,0 +1,22 @@
+// The ways in which a file ends the run.
+#pragma once
+
+#include <string_view>
+
+#include "support/program.h"
+
+namespace velmora::langc {
+
+[[noreturn]] inline void lc_fatal_open(std::string_view name) {
+  fatal("Fatal error opening '%s'!  Aborting...\n", name);
+}
+
+[[noreturn]] inline void lc_fatal_read(std::string_view name) {
+  fatal("\nFatal error reading '%s'!  Aborting...\n", name);
+}
+
+[[noreturn]] inline void lc_fatal_write(std::string_view name) {
+  fatal("\nFatal error writing '%s'!  Aborting...\n", name);
+}
+
+}  // namespace velmora::langc
