@@ -1,0 +1,44 @@
+// The reader of ANSI art: screen text with escape sequences, turned into calls on a back end.
+#pragma once
+
+#include <string_view>
+
+#include "support/record.h"
+
+namespace velmora::display {
+
+enum class Direction : u8 { kUp, kDown, kRight, kLeft };
+
+/// A back end: what a picture is made of.
+class ArtWriter {
+ public:
+  /// A cursor move of more steps than this is shorter as a repeated sequence.
+  static constexpr int kMaxSingleSteps = 3;
+
+  virtual ~ArtWriter() = default;
+
+  /// All that stands between line ends and escape sequences, control bytes included.
+  virtual void text(std::string_view bytes) = 0;
+  virtual void line_end() = 0;
+  /// `blink` alone says whether the text blinks; bit 7 of the attribute may lag behind it.
+  virtual void colour(u8 attribute, bool blink) = 0;
+  /// By 0 steps or more.
+  virtual void move(Direction direction, int steps) = 0;
+  /// Both count from 1.
+  virtual void locate(int row, int column) = 0;
+  virtual void clear_screen() = 0;
+  virtual void clear_to_end_of_line() = 0;
+
+  /// A long line of output may be broken here, as it may between the runs of a text.
+  virtual void allow_break() {}
+};
+
+/// The equal bytes that a text, which is not empty, begins with.
+constexpr std::string_view first_run(std::string_view text) {
+  return text.substr(0, text.find_first_not_of(text.front(), 1));
+}
+
+/// Draws the whole picture. An unknown sequence gets a warning on the console and is left out.
+void read_ansi_art(std::string_view art, ArtWriter& writer);
+
+}  // namespace velmora::display

@@ -1,0 +1,82 @@
+#include "display/code_reader.h"
+
+namespace velmora::display {
+namespace {
+
+constexpr std::size_t kMaxAccessLength = 119;
+constexpr std::size_t kLevelTestLength = 3;
+
+bool is_access_character(char c) { return static_cast<u8>(c) > ' ' && static_cast<u8>(c) < 0x80; }
+
+std::string_view leading(std::string_view bytes, auto belongs) {
+  return {bytes.begin(), std::ranges::find_if_not(bytes, belongs)};
+}
+
+std::size_t access_length(std::string_view rest) {
+  const std::size_t length = access_text(rest).size();
+  return length < rest.size() && !is_access_character(rest[length]) ? length + 1 : length;
+}
+
+/// How many bytes belong to a code. That may be more than the rest of the file.
+std::size_t operand_length(Handler handler, std::string_view rest) {
+  switch (handler) {
+    case Handler::kSetPriv:
+    case Handler::kMsgAttr: return 1;
+    case Handler::kLocate:
+    case Handler::kMenuCmd:
+    case Handler::kRepeat:
+    case Handler::kTextSize: return 2;
+    case Handler::kIfTime: return 3;
+    case Handler::kRepeatSeq: return rest.empty() ? 1 : std::size_t{2} + static_cast<u8>(rest[0]);
+    case Handler::kGoto: return leading(rest.substr(0, kJumpDigits), is_digit).size();
+    case Handler::kAccess:
+    case Handler::kAccessFile: return rest.empty() ? 1 : access_length(rest);
+    default: return 0;
+  }
+}
+
+Code sized_code(CodeKind kind, std::string_view bytes, std::size_t length,
+                const TokenEntry* row = nullptr) {
+  return {length <= bytes.size() ? kind : CodeKind::kRaw, bytes.substr(0, length), row};
+}
+
+const TokenEntry* find_leading_code(std::string_view bytes) {
+  for (std::size_t length = 1; length <= std::min(kLongestCode, bytes.size()); ++length) {
+    if (const int row = tok_find_code(bytes.substr(0, length)); row != kNoRow) return &tok_row(row);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void CodeWindow::refill() {
+  held_.erase(0, held_.size() - ahead_.size());
+  while (held_.size() < kLongestWithOperands && input_.peek()) held_ += input_.read_block();
+  ahead_ = held_;
+}
+
+Code read_code(std::string_view bytes) {
+  if (bytes.starts_with(kCodeAttribute)) {
+    const bool escaped = bytes.substr(kCodeAttribute.size()).starts_with(kAttributeEscape);
+    return sized_code(CodeKind::kAttribute, bytes, kCodeAttribute.size() + (escaped ? 2 : 1));
+  }
+  if (const TokenEntry* row = find_leading_code(bytes)) {
+    const std::size_t operands = operand_length(row->handler, bytes.substr(row->code.size()));
+    return sized_code(CodeKind::kToken, bytes, row->code.size() + operands, row);
+  }
+  if (bytes[0] == DispOpPriv && bytes.size() > 1 && find_level_suffix(bytes[1]) != nullptr) {
+    return sized_code(CodeKind::kLevelTest, bytes, kLevelTestLength);
+  }
+  return {CodeKind::kRaw, bytes.substr(0, 1)};
+}
+
+std::string_view access_text(std::string_view operands) {
+  return leading(operands.substr(0, kMaxAccessLength), is_access_character);
+}
+
+const LevelSuffix* find_level_suffix(char letter) {
+  const auto* suffix = std::ranges::find(kLevelSuffixes, LevelTest{letter}, &LevelSuffix::test);
+  return suffix == std::end(kLevelSuffixes) ? nullptr : suffix;
+}
+
+}  // namespace velmora::display

@@ -1,0 +1,63 @@
+// Recognises the codes of a compiled display file, and how far they reach. Any bytes can be read.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "display/token_table.h"
+#include "support/stream.h"
+
+namespace velmora::display {
+
+/// A view onto a compiled file that moves from its start to its end.
+class CodeWindow {
+ public:
+  explicit CodeWindow(InStream& input) : input_(input) { refill(); }
+
+  /// The bytes from the position on: enough for any code, unless the file ends first.
+  std::string_view ahead() const { return ahead_; }
+  std::size_t position() const { return position_; }
+
+  void advance(std::size_t count) {
+    position_ += count;
+    ahead_.remove_prefix(count);
+    if (ahead_.size() < kLongestWithOperands) refill();
+  }
+
+ private:
+  /// A repeated sequence: its code, the length, 255 bytes and the count.
+  static constexpr std::size_t kLongestWithOperands = kCodeRepeatSequence.size() + 1 + 255 + 1;
+
+  void refill();
+
+  InStream& input_;
+  std::string held_;
+  std::string_view ahead_;  ///< the end of `held_`
+  std::size_t position_ = 0;
+};
+
+enum class CodeKind : u8 {
+  kAttribute,  ///< in either form; the attribute is in the last byte
+  kToken,      ///< a code of the token table, with its operands
+  kLevelTest,  ///< one that is spelt with a suffix
+  kRaw,        ///< a byte that begins no code, or a code that the file ends in the middle of
+};
+
+struct Code {
+  CodeKind kind;
+  std::string_view bytes;           ///< all of it; never empty
+  const TokenEntry* row = nullptr;  ///< for a token, whole or cut short
+
+  std::string_view operands() const { return bytes.substr(row->code.size()); }
+};
+
+/// The code at the front of the bytes, which must begin with one that is not text.
+Code read_code(std::string_view bytes);
+
+/// An access test's text, without the byte that ends it.
+std::string_view access_text(std::string_view operands);
+
+/// Null when the letter is no `LevelTest`.
+const LevelSuffix* find_level_suffix(char letter);
+
+}  // namespace velmora::display

@@ -1,0 +1,80 @@
+#include "display/pixblit.h"
+
+#include "display/ansi_reader.h"
+#include "display/art_converter.h"
+#include "display/codes.h"
+
+namespace velmora {
+namespace display {
+namespace {
+
+/// In the order of `Direction`.
+constexpr std::string_view kMoveCodes[] = {kCodeUp, kCodeDown, kCodeRight, kCodeLeft};
+
+/// Writes the codes that MORVEC would make of PIXTRAN's source.
+class CompiledWriter final : public ArtWriter {
+ public:
+  explicit CompiledWriter(OutStream& out) : out_(out) {}
+
+  void text(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const std::string_view run = first_run(bytes);
+      write_run(out_, run.front(), run.size());
+      bytes.remove_prefix(run.size());
+    }
+  }
+
+  void line_end() override { out_.write(kLineEnd); }
+
+  void colour(u8 attribute, bool blink) override {
+    write_attribute(out_, attribute);
+    if (blink) out_.write(kCodeBlink);
+  }
+
+  void move(Direction direction, int steps) override {
+    const std::string_view code = kMoveCodes[static_cast<std::size_t>(direction)];
+    if (steps <= kMaxSingleSteps) {
+      for (int step = 0; step < steps; ++step) out_.write(code);
+      return;
+    }
+    out_.write(kCodeRepeatSequence);
+    out_.put(static_cast<char>(code.size()));
+    out_.write(code);
+    out_.put(static_cast<char>(steps));
+  }
+
+  void locate(int row, int column) override {
+    out_.write(kCodeLocate);
+    const bool row_short = put_coordinate(row);
+    const bool column_short = put_coordinate(column);
+    if (row_short) out_.write(kCodeDown);
+    if (column_short) out_.write(kCodeRight);
+  }
+
+  void clear_screen() override { out_.write(kCodeClearScreen); }
+  void clear_to_end_of_line() override { out_.write(kCodeClearLine); }
+
+ private:
+  /// The board stops reading at 0x1A, so 26 is written as 25. True when that left a step to go.
+  bool put_coordinate(int value) {
+    const bool one_short = static_cast<char>(value) == kEndOfFile;
+    out_.put(static_cast<char>(one_short ? value - 1 : value));
+    return one_short;
+  }
+
+  OutStream& out_;
+};
+
+void write_compiled(std::string_view art, OutStream& out) {
+  CompiledWriter writer(out);
+  read_ansi_art(art, writer);
+}
+
+}  // namespace
+}  // namespace display
+
+int pixblit_main(Args args) {
+  return display::run_art_converter({"PIXBLIT", ".BBS", display::write_compiled}, args);
+}
+
+}  // namespace velmora

@@ -1,0 +1,3 @@
+#include "display/pixblit.h"
+
+int main(int argc, char** argv) { return velmora::run_program(argc, argv, velmora::pixblit_main); }

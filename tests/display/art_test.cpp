@@ -1,0 +1,280 @@
+#include <gmock/gmock.h>
+
+#include <random>
+
+#include "harness/bytes.h"
+#include "harness/process.h"
+#include "harness/temp_drive.h"
+
+namespace velmora::test {
+namespace {
+
+using namespace std::string_literals;
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+
+/// An escape sequence.
+std::string esc(const std::string& text) { return "\x1b[" + text; }
+
+/// Text in which no two neighbours are alike.
+std::string varied(std::size_t length) {
+  std::string text;
+  while (text.size() < length) text += static_cast<char>('a' + text.size() % 26);
+  return text;
+}
+
+std::string convert(const TempDrive& drive, const std::string& program, const std::string& art) {
+  drive.write("art.ans", art);
+  EXPECT_EQ(run(program, {"art", "art.out"}).status, 0);
+  return drive.read("art.out");
+}
+
+struct Case {
+  std::string art;
+  std::string expected;
+};
+
+void expect_conversions(const std::string& program, const std::vector<Case>& cases) {
+  const TempDrive drive;
+  for (const auto& [art, expected] : cases) {
+    EXPECT_EQ(convert(drive, program, art), expected) << ::testing::PrintToString(art);
+  }
+}
+
+TEST(AnsiReader, DropsOnlyTheCarriageReturnOfALineEnd) {
+  expect_conversions("pixtran", {
+                                    {"", ""},
+                                    {"Hi\r\n", "Hi\r\n"},
+                                    {"Hill\n\nx\r\r\n", "Hill\r\n\r\nx\r\n"},
+                                    {"a\rb\0\0\x06\x1a\xff"s, "a\rb\0\0\x06\x1a\xff"s},
+                                });
+}
+
+TEST(AnsiReader, CarriesTheColourFromSequenceToSequence) {
+  expect_conversions(
+      "pixtran",
+      {
+          {esc("1;33m") + esc("m") + esc("1m") + esc("0m"), "[yellow][yellow][yellow][gray]"},
+          {esc("0;1;44;37m") + esc(";;30;m"), "[white on blue][darkgray on blue]"},
+          {esc("31;42m") + esc("34;43m") + esc("35;46m") + esc("39;49m"),
+           "[red on green][blue on brown][magenta on cyan][black]"},
+          {esc("1;5;7m") + esc("32m"), "[black on gray][green on gray]"},
+          {esc("5;31m") + esc("44m") + esc("0m"), "[red][blink][red on blue][blink][gray]"},
+          {esc("4;8m") + esc("4m"), "[gray on blue][gray]"},
+      });
+}
+
+TEST(AnsiReader, MovesAndLocates) {
+  expect_conversions(
+      "pixtran",
+      {
+          {esc("2A") + esc("C") + esc("3D"), "[up up][right][left left left]"},
+          {esc("0A") + esc("-2B") + esc("4B"), "[][][repeatseq 2 down 4]"},
+          {esc("10;20H") + esc("H") + esc("7f"), "[locate 10 20][locate 1 1][locate 7 1]"},
+          {esc("3;0H") + esc(";9H") + esc(";9H") + esc(";H") + esc(";H"),
+           "[locate 3 1][locate 2 9][locate 1 9][locate 1 1][locate 1 1]"},
+          {esc("2J") + esc("K"), "[cls][cleol]"},
+      });
+}
+
+TEST(AnsiReader, SkipsFromASaveOnlyToARestoreThatComesNext) {
+  expect_conversions("pixtran",
+                     {
+                         {esc("s") + "a\x1b!\r\n" + esc("u") + "b" + esc("s") + esc("u"), "b"},
+                         {esc("s") + "a" + esc("K") + "b" + esc("u") + "c", "a[cleol]bc"},
+                         {esc("s") + "a" + esc("s") + "b" + esc("u") + esc("s") + "c", "ac"},
+                     });
+}
+
+TEST(AnsiReader, WarnsOfUnknownOverlongAndUnfinishedSequences) {
+  const TempDrive drive;
+  drive.write("art.ans", "a" + esc("6n") + "b" + esc(std::string(80, '1')) + esc("3;"));
+
+  const RunResult result = run("pixblit", {"art"});
+
+  const auto warning = [](const std::string& text) {
+    return "\aWarning!  Unknown ANSI command: `[" + text + "'\n";
+  };
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(result.out,
+              EndsWith(warning("6n") + warning(std::string(78, '1')) + warning("3;") + "Done!\n"));
+  EXPECT_EQ(drive.read("art.bbs"), "ab11");
+}
+
+TEST(Pixtran, DoublesBracketsAndBreaksLongLines) {
+  const std::string line = varied(150);
+  const std::string moves = esc("3A") + esc("9C") + esc("1;1H");  // count for 11 + 22 + 14
+  const std::string brackets = "[up up up][repeatseq 2 right 9][locate 1 1]";
+  expect_conversions("pixtran",
+                     {
+                         {"a[b[[]", "a[[b[[[[]"},
+                         {line, line.substr(0, 101) + "[\r\n]" + line.substr(101)},
+                         {varied(100) + "\r\n" + varied(100) + "\r\n",
+                          crlf(varied(100) + "\n" + varied(100) + "\n")},
+                         {std::string(51, '[') + "ab", std::string(102, '[') + "[\r\n]ab"},
+                         {varied(53) + moves + "x", varied(53) + brackets + "x"},
+                         {varied(54) + moves + "x", varied(54) + brackets + "[\r\n]x"},
+                     });
+}
+
+TEST(Pixblit, WritesEachCode) {
+  expect_conversions(
+      "pixblit",
+      {
+          {"Hi [---\r\n", "Hi [---\r\n"},
+          {std::string(80, '-'), "\x19-\x50"},
+          {std::string(10, '-'), "-\x19-\x09"},
+          {std::string(255 + 26, '-'), "\x19-\xff-\x19-\x19"},
+          {esc("1;33m") + esc("0;37;44m"), "\x16\x01\x10\x8e\x16\x01\x10\x97"},
+          {esc("5;31m"), "\x16\x01\x10\x84\x16\x02"},
+          // The plain form needs the blink bit, and a new background clears that for good.
+          {esc("41;5m") + esc("42;5m"), "\x16\x01\x47\x16\x02\x16\x01\x10\xa7\x16\x02"},
+          {esc("2A") + esc("B") + esc("D") + esc("0C"), "\x16\x03\x16\x03\x16\x04\x16\x05"},
+          {esc("5C"), "\x16\x19\x02\x16\x06\x05"},
+          {esc("26;26H"), "\x16\x08\x19\x19\x16\x04\x16\x06"},
+          {esc("2;26H"), "\x16\x08\x02\x19\x16\x06"},
+          {esc("2J") + esc("K"), "\x0c\x16\x07"},
+      });
+}
+
+TEST(ArtConverters, MakeDefaultNamesFromTheLastComponent) {
+  const TempDrive drive;
+  drive.write("art.d/Logo.ans", "Hi");
+  drive.make_directory("work");
+  drive.enter("work");
+
+  EXPECT_EQ(run("pixtran", {"../art.d/logo"}).out,
+            "\nPIXTRAN  An ANSI to .QSF file conversion program, Version 3.01.\n\n"
+            "Compiling ../ART.D/LOGO.ANS to ../ART.D/LOGO.QSF...\nDone!\n");
+  EXPECT_EQ(run("pixblit", {"C:\\Art.D\\logo.ans", "./welcome"}).out,
+            "\nPIXBLIT  An ANSI to .BBS file conversion program, Version 3.01.\n\n"
+            "Compiling C:\\ART.D\\LOGO.ANS to ./WELCOME.BBS...\nDone!\n");
+  EXPECT_THAT(drive.list("art.d"), ElementsAre("Logo.ans", "logo.qsf"));
+  EXPECT_EQ(drive.read("work/welcome.bbs"), "Hi");
+}
+
+TEST(ArtConverters, FailWithStatus1AndLeaveTheirInputsAlone) {
+  const TempDrive drive;
+  const std::vector<std::string> inputs = {"a.ans", "a.bbs", "a.qsf", "b.ans"};
+  for (const std::string& name : inputs) drive.write(name, name);
+  const struct {
+    const char* program;
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {"pixtran", {}, "but with\nan extension of .QSF.\n"},
+      {"pixblit", {"none", "a"}, "Error opening `NONE.ANS' for read!\n"},
+      {"pixblit", {"a", "none/a"}, "Error opening `NONE/A.BBS' for write!\n"},
+      {"pixblit", {"a.bbs"}, "`A.BBS': it is the input file.\n"},
+      {"pixtran", {"./a.qsf", "C:\\a"}, "`C:\\A.QSF': it is the input file.\n"},
+      {"pixtran", {"a.ans", "b.ans"}, "`B.ANS': it looks like another input file.\n"},
+      {"pixtran", {"b"}, "Error writing `B.QSF'!\n"},
+      {"pixblit", {"b"}, "Error writing `B.BBS'!\n"},
+  };
+  for (const auto& [program, args, message] : cases) {
+    const RunResult result = run(program, args, {.file_size_limit = 2});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.out, EndsWith(message));
+  }
+  for (const std::string& name : inputs) EXPECT_EQ(drive.read(name), name);
+}
+
+/// What a caller's screen makes of a compiled file: every character and clearing, in order, with
+/// the place and the colour that it gets.
+class Screen {
+ public:
+  explicit Screen(std::string_view codes) { play(codes); }
+  const std::vector<std::tuple<char, int, int, int, bool>>& marks() const { return marks_; }
+
+ private:
+  static std::uint8_t take(std::string_view& codes) {
+    const auto next = static_cast<std::uint8_t>(codes.at(0));
+    codes.remove_prefix(1);
+    return next;
+  }
+
+  void play(std::string_view codes) {
+    while (!codes.empty()) {
+      const std::uint8_t first = take(codes);
+      if (first == 0x16) {
+        screen_code(codes);
+      } else if (first == 0x19) {
+        const std::uint8_t repeated = take(codes);
+        for (int count = take(codes); count > 0; --count) show(repeated);
+      } else {
+        show(first);
+      }
+    }
+  }
+
+  void screen_code(std::string_view& codes) {
+    switch (take(codes)) {
+      case 0x01:
+        if (codes.starts_with('\x10')) take(codes);
+        attribute_ = take(codes) & 0x7F;
+        blink_ = false;
+        break;
+      case 0x02: blink_ = true; break;
+      case 0x03: --row_; break;
+      case 0x04: ++row_; break;
+      case 0x05: --column_; break;
+      case 0x06: ++column_; break;
+      case 0x07: marks_.emplace_back('\0', row_, column_, attribute_, blink_); break;
+      case 0x08:
+        row_ = take(codes);
+        column_ = take(codes);
+        break;
+      case 0x19: {
+        const std::size_t length = take(codes);
+        const std::string_view sequence = codes.substr(0, length);
+        codes.remove_prefix(length);
+        for (int count = take(codes); count > 0; --count) play(sequence);
+        break;
+      }
+      default: ADD_FAILURE() << "not a screen code";
+    }
+  }
+
+  void show(std::uint8_t c) {
+    marks_.emplace_back(c, row_, column_, attribute_, blink_);
+    column_ = c == '\r' ? 1 : column_ + static_cast<int>(c != '\n');
+    row_ += static_cast<int>(c == '\n');
+  }
+
+  std::vector<std::tuple<char, int, int, int, bool>> marks_;
+  int row_ = 1;
+  int column_ = 1;
+  int attribute_ = 7;
+  bool blink_ = false;
+};
+
+std::string random_art() {
+  std::mt19937 random(1);
+  const auto below = [&](std::size_t limit) { return random() % limit; };
+  const auto number = [&](std::size_t limit) { return std::to_string(below(limit)); };
+  const auto one_of = [&](std::string_view choices) { return choices[below(choices.size())]; };
+  std::string art = esc("2J");
+  for (int piece = 0; piece < 2000; ++piece) {
+    art += esc(one_of("0157") + ";3"s + number(8) + (below(2) ? ";4" + number(8) : "") + "m");
+    art.append(below(20) ? below(30) : 250 + below(40), one_of("[] \xb0\xdb"));
+    art += varied(below(8));
+    art += esc(number(below(2) ? 5 : 40) + one_of("ABCDK"));
+    if (below(4) == 0) art += esc(number(28) + ";" + number(28) + "H");
+    if (below(8) == 0) art += below(2) ? "\r\n" : "z\n";
+  }
+  return art;
+}
+
+TEST(ArtConverters, DescribeTheSameScreenByBothRoads) {
+  const TempDrive drive;
+  const Screen direct(convert(drive, "pixblit", random_art()));
+
+  ASSERT_EQ(run("pixtran", {"art"}).status, 0);
+  ASSERT_EQ(run("morvec", {"art"}).status, 0);
+
+  EXPECT_GT(direct.marks().size(), 30000U);
+  EXPECT_EQ(Screen(drive.read("art.bbs")).marks(), direct.marks());
+}
+
+}  // namespace
+}  // namespace velmora::test
