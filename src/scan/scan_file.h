@@ -1,0 +1,57 @@
+// SCANFILE.DAT, in the directory of a *.msg area: a header, then one record for each message that
+// is addressed to a user, in the order of their numbers. The board reads it.
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include "support/file.h"
+
+namespace velmora::scan {
+
+inline constexpr std::string_view kScanFileName = "scanfile.dat";
+
+/// The area at the end of the last scan. Both numbers are low 16 bits, read with their sign.
+struct ScanFileHeader {
+  lei16 msg_count;
+  lei16 high_msg;
+};
+static_assert(sizeof(ScanFileHeader) == 4);
+
+/// One message addressed to a user of the board.
+struct ScanRecord {
+  le16 msg_number;
+  le16 attr_low;
+  FixedText<36> to_name;
+};
+static_assert(sizeof(ScanRecord) == 40);
+
+/// The header is written last, and what a failed write has left is taken back: the header never
+/// claims more than the records hold, and the next run lists no message twice.
+class ScanFile {
+ public:
+  /// Creates a file that is missing.
+  explicit ScanFile(std::string_view name)
+      : file_(name, kOpenReadWrite | kOpenCreate | kOpenBinary) {}
+
+  explicit operator bool() const { return static_cast<bool>(file_); }
+
+  /// The highest number of the last scan, if an area that now has these figures has only grown
+  /// since then. None when the file must be rebuilt.
+  std::optional<u32> scanned_up_to(u32 count, u32 highest);
+
+  /// Puts the records in place of the file's own, or after them.
+  [[nodiscard]] bool replace_records(std::span<const ScanRecord> records);
+  [[nodiscard]] bool append_records(std::span<const ScanRecord> records);
+
+  /// Writes the header and closes the file.
+  [[nodiscard]] bool finish(u32 count, u32 highest);
+
+ private:
+  bool write_or_take_back(i64 offset, ConstBytes bytes);
+
+  File file_;
+  i64 old_length_ = 0;  ///< before the new records
+};
+
+}  // namespace velmora::scan
