@@ -1,0 +1,61 @@
+// How the time of each FOLKSHIFT action grows with the number of users.
+
+#include "harness/bytes.h"
+#include "harness/temp_drive.h"
+#include "measure.h"
+#include "support/format.h"
+
+namespace velmora::bench {
+namespace {
+
+constexpr std::size_t kUserSize = 460;
+
+struct Action {
+  const char* argument;
+  const char* source;
+  std::size_t record_size;
+  bool counted_texts = false;
+};
+
+constexpr Action kActions[] = {
+    {"-q", "users.bbs", 158, true}, {"-o", "user.dat", 1024},      {"-n", "user.bbs", 180},
+    {"-p", "user.bbs", 240},        {"-s", "user.bbs", kUserSize}, {"-l", "user.bbs", kUserSize},
+    {"-3", "user.bbs", kUserSize},  {"-d", "user.bbs", kUserSize},
+};
+
+std::string source_of(const Action& action, std::size_t users) {
+  std::string records;
+  for (std::size_t i = 0; i < users; ++i) {
+    const std::string name = format_text("Caller %d", i);
+    const std::string length = action.counted_texts ? test::byte(name.size()) : "";
+    records += test::field(length + name, 72);
+    records += test::field(format_text("Alias %d", i), action.record_size - 72);
+  }
+  return records;
+}
+
+double time_of(const Action& action, std::size_t users) {
+  const test::TempDrive drive;
+  const std::string source = source_of(action, users);
+  const auto lay_out_source_alone = [&] {
+    for (const std::string& name : drive.list()) drive.remove(name);
+    drive.write(action.source, source);
+  };
+  const double seconds = best_time(
+      [&] { require_success(test::run("folkshift", {action.argument})); }, lay_out_source_alone);
+  require(drive.read("user.bbs").size() == users * kUserSize, "every user is there");
+  return seconds;
+}
+
+void measure() {
+  for (const Action& action : kActions) {
+    const double yardstick = time_of(action, 5000);
+    report_ratio(format_text("folkshift %s: 50,000 users / 5,000 users", action.argument),
+                 time_of(action, 50000), yardstick, 15);
+  }
+}
+
+}  // namespace
+}  // namespace velmora::bench
+
+int main() { velmora::bench::measure(); }
