@@ -97,6 +97,7 @@ Result<Place> resolve_existing(std::string_view name) {
 Result<Place> resolve_unused(std::string_view name) {
   Result<Place> place = resolve(name);
   if (place && place->status) return kAccessDenied;
+  if (place && !can_be_made(place->leaf)) return kPathNotFound;
   return place;
 }
 
@@ -135,7 +136,7 @@ Error make_directory(std::string_view name) {
 Error remove_file(std::string_view name) {
   const Result<Place> place = resolve_existing(name);
   if (!place) return place.error();
-  if (is_read_only(*place->status)) return kAccessDenied;
+  if (!S_ISREG(place->status->st_mode) || is_read_only(*place->status)) return kAccessDenied;
   const bool was_current = listing_is_current(place->directory);
   if (::unlink(place->path().c_str()) != 0) return last_host_error();
   if (was_current) note_own_change(place->directory);

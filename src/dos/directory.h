@@ -44,7 +44,7 @@ Error find_next(TransferArea& area);
 /// Makes one directory, in lower case. An existing name is "access denied".
 Error make_directory(std::string_view name);
 
-/// Deletes a file, unless it is read-only.
+/// Deletes a file, unless it is read-only or a device.
 Error remove_file(std::string_view name);
 
 /// Renames a file. An existing target is never replaced: "access denied".

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dos/listing.h"
+#include "dos/name.h"
 #include "dos/resolve.h"
 #include "dos/share.h"
 
@@ -79,6 +80,7 @@ Result<int> open_existing(const Place& place, OpenMode mode) {
 }
 
 Result<int> create(const Place& place, const Creation& creation) {
+  if (!can_be_made(place.leaf)) return kPathNotFound;
   const int descriptor = ::open(place.path().c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
                                 creation.read_only ? kReadOnlyMode : kWritableMode);
   if (descriptor >= 0) note_own_change(place.directory);

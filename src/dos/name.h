@@ -25,6 +25,12 @@ constexpr bool has_wildcard(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
 }
 
+/// False for a last component that the board could never ask for: DOS would take it for a pattern
+/// or a drive, and so makes no such file.
+constexpr bool can_be_made(std::string_view leaf) {
+  return leaf.find_first_of("*?:") == std::string_view::npos;
+}
+
 /// Where the last component begins: after the last separator, else after the drive.
 constexpr std::size_t leaf_start(std::string_view name) {
   const std::size_t separator = name.find_last_of(kSeparators);

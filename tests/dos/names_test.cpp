@@ -134,6 +134,8 @@ TEST(DosNames, NewOnesAreLowerCaseAndNeverASecondSpelling) {
   EXPECT_EQ(create("NEW.BBS"), dos::kOk);
   EXPECT_EQ(dos::make_directory("C:\\Misc\\"), dos::kOk);
   EXPECT_EQ(dos::make_directory("MISC"), dos::kAccessDenied);
+  EXPECT_EQ(create("*.BBS"), dos::kPathNotFound);
+  EXPECT_EQ(dos::make_directory("$C:"), dos::kPathNotFound);
   EXPECT_THAT(drive.list(), ElementsAre("Menu.Bbs", "misc", "new.bbs"));
 }
 
