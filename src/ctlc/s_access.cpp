@@ -5,6 +5,7 @@
 #include "ctlc/compiler.h"
 #include "ctlc/prm_file.h"
 #include "ctlc/statement.h"
+#include "formats/legacy_area.h"
 
 namespace velmora::ctlc {
 namespace {
@@ -136,7 +137,7 @@ bool check_new_class(const Compiler& c, const AccessClass& added) {
 }
 
 void add_legacy_priv(Compiler& c, const AccessClass& access) {
-  if (access.old_priv == kNoOldPriv || access.old_priv == kOldPrivHidden) return;
+  if (access.old_priv == kNoOldPriv || access.old_priv == kLegacyAreaHidden) return;
   if (c.access.legacy_count == c.prm.legacy_privs.size()) return;
   c.prm.legacy_privs[c.access.legacy_count++] = {
       .old_priv = access.old_priv,

@@ -35,8 +35,6 @@ enum MailFlags : u32 {
 
 /// As `old_priv`: the class was given no level of version 2.x.
 inline constexpr u16 kNoOldPriv = 0xFFFF;
-/// The level by which version 2.x shuts everybody out.
-inline constexpr u16 kOldPrivHidden = 11;
 
 /// The `o_` fields are offsets into the access heap.
 struct AccessClass {
