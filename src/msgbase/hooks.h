@@ -29,36 +29,37 @@ void* mapi_dflt_far_realloc(void* block, std::size_t size);
 /// The hooks in force: the defaults above, until `mapi_open` replaces them.
 extern MapiHooks mapi_hooks;
 
-enum class HookHeap { kNear, kFar };
+struct NearHeap {
+  static void* alloc(std::size_t size) { return mapi_hooks.alloc(size); }
+  static void free(void* block) { mapi_hooks.free(block); }
+};
+
+struct FarHeap {
+  static void* alloc(std::size_t size) { return mapi_hooks.far_alloc(size); }
+  static void free(void* block) { mapi_hooks.far_free(block); }
+};
 
 /// Throws std::bad_alloc when the hook refuses. No operation of the interface lets that out.
-template <class T, HookHeap Heap = HookHeap::kNear>
+template <class T, class Heap = NearHeap>
 struct HookAllocator {
   using value_type = T;
-  template <class U>
-  struct rebind {
-    using other = HookAllocator<U, Heap>;
-  };
 
   HookAllocator() = default;
   template <class U>
   HookAllocator(const HookAllocator<U, Heap>& /*other*/) {}
 
   T* allocate(std::size_t count) {
-    const auto hook = Heap == HookHeap::kFar ? mapi_hooks.far_alloc : mapi_hooks.alloc;
-    if (void* block = hook(count * sizeof(T))) return static_cast<T*>(block);
+    if (void* block = Heap::alloc(count * sizeof(T))) return static_cast<T*>(block);
     throw std::bad_alloc();
   }
-  void deallocate(T* block, std::size_t /*count*/) {
-    (Heap == HookHeap::kFar ? mapi_hooks.far_free : mapi_hooks.free)(block);
-  }
+  void deallocate(T* block, std::size_t /*count*/) { Heap::free(block); }
 
   bool operator==(const HookAllocator&) const = default;
 };
 
 using HookString = std::basic_string<char, std::char_traits<char>, HookAllocator<char>>;
 
-template <class T, HookHeap Heap = HookHeap::kNear>
+template <class T, class Heap = NearHeap>
 using HookVector = std::vector<T, HookAllocator<T, Heap>>;
 
 template <class T>

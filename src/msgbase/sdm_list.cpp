@@ -44,10 +44,10 @@ void sort_entries(HookVector<SdmEntry>& entries) {
   std::ranges::sort(entries, [](const SdmEntry& a, const SdmEntry& b) {
     return a.number != b.number ? a.number < b.number : a.extension.view() > b.extension.view();
   });
-  const auto twins = std::ranges::unique(entries, [](const SdmEntry& a, const SdmEntry& b) {
+  const auto are_twins = [](const SdmEntry& a, const SdmEntry& b) {
     return a.number == b.number && !b.extension.empty();
-  });
-  entries.erase(twins.begin(), twins.end());
+  };
+  entries.erase(std::unique(entries.begin(), entries.end(), are_twins), entries.end());
 }
 
 }  // namespace

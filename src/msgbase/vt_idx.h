@@ -19,9 +19,9 @@ struct VtIndexHandle {
   unsigned load_count = 0;
 
   // While loaded.
-  HookVector<VtIndexRecord, HookHeap::kFar> records;  ///< the messages', then fillers
-  u32 capacity = 0;       ///< the file's records, as loaded or last extended
-  u32 first_changed = 0;  ///< 0: none
+  HookVector<VtIndexRecord, FarHeap> records;  ///< the messages', then fillers
+  u32 capacity = 0;                            ///< the file's records, as loaded or last extended
+  u32 first_changed = 0;                       ///< 0: none
   u32 last_changed = 0;
   bool cut_at_unload = false;
 };

@@ -14,8 +14,7 @@ int vt_kill_msg(AreaHandle* handle, u32 number);
 /// Deletes the message that has this frame.
 bool vt_kill_unlink(VtAreaData& area, u32 number, const VtFrame& frame);
 
-/// Brings the chain, the counts and the current message up to date, once a message's record is
-/// gone.
+/// Once a message's record is gone, puts the chain, the counts and the current message right.
 bool vt_note_removed(VtAreaData& area, u32 number, const VtFrameHeader& frame);
 
 /// Makes room for a new message, by deleting the oldest after those that are kept.
