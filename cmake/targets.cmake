@@ -8,6 +8,8 @@ function(velmora_library name)
   target_link_libraries(${name} PUBLIC ${arg_USES})
 endfunction()
 
+add_custom_target(programs)  # all thirteen
+
 # velmora_program(<name> SOURCES <file>... USES <library>...): built into bin/, and installed.
 function(velmora_program name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;USES")
@@ -15,6 +17,7 @@ function(velmora_program name)
   target_link_libraries(${name} PRIVATE ${arg_USES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
   install(TARGETS ${name})
+  add_dependencies(programs ${name})
 endfunction()
 
 # An executable on the test harness. RUNS names the programs that it starts.

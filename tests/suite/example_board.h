@@ -1,0 +1,34 @@
+// The board of example/, set up on a scratch drive, for tests that need every kind of file at once.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "harness/process.h"
+#include "harness/temp_drive.h"
+
+namespace velmora::test {
+
+/// The content of every file on a drive, by its path from the root.
+using Files = std::map<std::string, std::string>;
+
+class ExampleBoard : public TempDrive {
+ public:
+  /// Runs example/setup, and throws if that fails. The working directory is then "vel".
+  ExampleBoard();
+
+  const std::string& setup_output() const { return setup_output_; }
+
+  Files files() const;
+
+  /// Puts the files back as they were, and removes all others. Directories stay.
+  void restore(const Files& files) const;
+
+  /// Runs a command line ("gralt vel -u"), in which every question is answered with yes.
+  static RunResult run_command(std::string_view command, RunOptions options = {});
+
+ private:
+  std::string setup_output_;
+};
+
+}  // namespace velmora::test

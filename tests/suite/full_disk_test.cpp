@@ -1,0 +1,55 @@
+// No program passes off as a success what a full disk has cut short.
+
+#include <gmock/gmock.h>
+
+#include "suite/example_board.h"
+
+namespace velmora::test {
+namespace {
+
+using ::testing::ContainsRegex;
+
+class FullDisk : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FullDisk, EndsWithAMessageAndAFailureUnlessEveryByteFitted) {
+  const ExampleBoard board;
+  board.write("vel/trkmsg.dbf", R"("NEW","IDA","Help","41","0","2","03/07/1995","10:20:44")");
+  const Files before = board.files();
+  ASSERT_EQ(board.run_command(GetParam()).status, 0);
+  const Files whole = board.files();
+
+  for (const rlim_t room : {0U, 3U, 50U, 300U, 1000U, 1500U, 4000U}) {
+    board.restore(before);
+    const RunResult result = board.run_command(GetParam(), {.file_size_limit = room});
+    SCOPED_TRACE("room for " + std::to_string(room) + " bytes in a file:\n" + result.out);
+    if (result.status == 0 && room != 0) {
+      EXPECT_TRUE(board.files() == whole);
+    } else {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_THAT(result.out, ContainsRegex("[Ee]rror|Can't"));
+    }
+  }
+}
+
+constexpr const char* kCommands[] = {
+    "gralt vel -x -2a -u",
+    "gralt vel -m",
+    "zando lang/english -p -s -d",
+    "morvec misc/welcome",
+    "cevrom misc/welcome again",
+    "pixtran misc/logo",
+    "pixblit misc/logo",
+    "kivett all -c",
+    "folkshift -q",
+    "folkshift -l",
+    "ledgin",
+    "ledgout -",
+    "pinlast msg/lobby 400",
+    "mendmark user.bbs 1 3",
+    "ringtally 1 5",
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, FullDisk, ::testing::ValuesIn(kCommands));
+
+}  // namespace
+}  // namespace velmora::test
