@@ -69,10 +69,12 @@ void lc_define_string(Compilation& c, std::string_view statement, StatementFlags
   // An overfull heap has no numbers left to give, and its end will be the end of the run.
   if (c.language.heaps.empty() || is_overfull(c.language.heaps.back())) return;
 
+  std::string text =
+      c.source.needing_memory([&] { return lc_unescape(value); }, "No mem for backslash split");
   if (flags.alternate) {
-    add_alternate(c, lc_unescape(value));
+    add_alternate(c, text);
   } else {
-    add_primary(c, *name, flags, lc_unescape(value));
+    add_primary(c, *name, flags, std::move(text));
   }
 }
 

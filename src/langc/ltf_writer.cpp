@@ -1,9 +1,19 @@
 #include "langc/ltf_writer.h"
 
+#include <new>
 #include <span>
 
 namespace velmora::langc {
 namespace {
+
+void add_heap_name(std::string& names, std::string_view name) try {
+  if (names.size() + name.size() + 1 > kLtfMaxNamesSize) {
+    fatal("Size of all heapnames exceeds maximum (%d)\n", kLtfMaxNamesSize);
+  }
+  names.append(name).push_back('\0');
+} catch (const std::bad_alloc&) {
+  fatal("No mem for heapnames\n");
+}
 
 /// Adds a heap's name, entry and data. Its `table_offset` counts from the start of the heap data.
 void add_heap(LtfImage& image, const LangHeap& heap, std::string_view text) {
@@ -13,10 +23,7 @@ void add_heap(LtfImage& image, const LangHeap& heap, std::string_view text) {
                              .pointers = heap.pointers(),
                              .alternates = heap.alternates(),
                              .text_size = static_cast<u16>(text.size())});
-  image.heap_names.append(heap.name).push_back('\0');
-  if (image.heap_names.size() > kLtfMaxNamesSize) {
-    fatal("Size of all heapnames exceeds maximum (%d)\n", kLtfMaxNamesSize);
-  }
+  add_heap_name(image.heap_names, heap.name);
 
   std::vector<le16> offset_table(heap.primary_pos.begin(), heap.primary_pos.end());
   offset_table.insert(offset_table.end(), heap.alternate_pos.begin(), heap.alternate_pos.end());

@@ -22,11 +22,12 @@ std::string_view reason_text(PrmFailure reason) {
   return "of an unknown error.";
 }
 
-File open_parameter_file(std::string_view name) {
+/// Adds the extension to the name if the file is not found without.
+File open_parameter_file(std::string& name) {
   constexpr unsigned kFlags = kOpenReadOnly | kOpenBinary;
   if (name.empty()) return {};
   File file(name, kFlags);
-  if (!file) file = File(std::string(name) + ".prm", kFlags);
+  if (!file) file = File(name.append(".prm"), kFlags);
   return file;
 }
 
@@ -69,7 +70,8 @@ std::unique_ptr<PrmImage> prm_read(std::string_view name, int exit_code) {
   std::optional<PrmFailure> failure;
   try {
     auto image = std::make_unique<PrmImage>();
-    File file = open_parameter_file(name);
+    image->file_name = name;
+    File file = open_parameter_file(image->file_name);
     failure = file ? prm_load(file, *image) : PrmFailure::kCannotOpen;
     if (!failure) return image;
   } catch (const std::bad_alloc&) {

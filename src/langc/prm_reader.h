@@ -16,6 +16,7 @@ namespace velmora {
 struct PrmImage {
   PrmRecord record;
   std::string heap_data;
+  std::string file_name;  ///< under which `prm_read` found it
 
   /// The text that a field of the record refers to. It ends with the heap at the latest, and is
   /// empty for an offset outside it.

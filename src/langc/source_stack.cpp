@@ -12,23 +12,30 @@ constexpr std::size_t kMaxIncludeDepth = 7;
 constexpr std::string_view kTooDeep = "Too many nested include files";
 
 SourceFile open_include(std::string_view name, IncludeKind kind, std::string_view includer) {
-  if (kind == IncludeKind::kQuoted) {
-    if (SourceFile here(name); here.in.is_open()) return here;
+  for (const std::string& place : include_places(name, kind, includer)) {
+    if (SourceFile file(place); file.in.is_open()) return file;
   }
-  const std::string_view directory =
-      path_is_absolute(name) ? "" : includer.substr(0, includer.find_last_of(dos::kSeparators) + 1);
-  SourceFile beside(std::string(directory).append(name));
-  if (!beside.in.is_open()) lc_fatal_open(name);
-  return beside;
+  lc_fatal_open(name);
 }
 
 }  // namespace
+
+std::vector<std::string> include_places(std::string_view name, IncludeKind kind,
+                                        std::string_view includer) {
+  const std::string as_written(name);
+  if (path_is_absolute(name)) return {as_written};
+  const std::string beside =
+      std::string(includer.substr(0, includer.find_last_of(dos::kSeparators) + 1)).append(name);
+  if (kind == IncludeKind::kAngled) return {beside};
+  return {as_written, beside};
+}
 
 void SourceStack::lc_open_source(std::string_view name, IncludeKind kind) {
   if (files_.size() > kMaxIncludeDepth) {
     lc_error(kTooDeep);
   } else {
-    enter(open_include(name, kind, files_.back().name));
+    needing_memory([&] { enter(open_include(name, kind, files_.back().name)); },
+                   "Out of memory processing include file", name);
   }
 }
 

@@ -1,6 +1,7 @@
 // The source files that are open, one inside the other, and the errors that point into them.
 #pragma once
 
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,13 +23,17 @@ struct SourceFile {
 /// How an include file's name was written: the character that closes it.
 enum class IncludeKind : char { kQuoted = '"', kAngled = '>' };
 
+/// Where an include file is looked for, in order: beside the file that names it; a quoted name in
+/// the current directory first.
+std::vector<std::string> include_places(std::string_view name, IncludeKind kind,
+                                        std::string_view includer);
+
 class SourceStack {
  public:
   /// Takes the main source, which is open.
   explicit SourceStack(SourceFile source) { enter(std::move(source)); }
 
-  /// Goes on in an include file. It is looked for beside the file that names it; a quoted name in
-  /// the current directory first. A file that cannot be opened is fatal.
+  /// Goes on in an include file. One that cannot be opened is fatal.
   void lc_open_source(std::string_view name, IncludeKind kind);
 
   /// The next line without its line end, from whichever file has one. False when all have ended.
@@ -41,6 +46,14 @@ class SourceStack {
   /// The same, and ends the run.
   [[noreturn]] void lc_fatal_error(std::string_view message,
                                    std::optional<std::string_view> argument = {});
+  /// Runs the step. Should memory run out, that is a fatal error with the message.
+  template <class Step>
+  auto needing_memory(Step step, std::string_view message,
+                      std::optional<std::string_view> argument = {}) try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    lc_fatal_error(message, argument);
+  }
   bool had_error() const { return had_error_; }
 
  private:

@@ -7,6 +7,7 @@ namespace velmora::langc {
 namespace {
 
 constexpr std::string_view kDelimiters = " \t\n#";
+constexpr std::string_view kInclude = "include";
 
 /// The '@', three letters and one character more, whatever it is.
 constexpr std::size_t kPrefixLength = 5;
@@ -57,30 +58,43 @@ std::string join_lines(SourceStack& source, std::string_view first_line) {
 }
 
 void define(Compilation& c, std::string_view statement) {
+  const std::string_view name = str_word(statement, kDelimiters, 2);
+  const std::string_view value = str_wordptr(statement, kDelimiters, 3).value_or("");
   // The first definition of a name stands.
-  c.defines.try_emplace(to_lower(str_word(statement, kDelimiters, 2)),
-                        str_wordptr(statement, kDelimiters, 3).value_or(""));
+  c.source.needing_memory([&] { c.defines.try_emplace(to_lower(name), value); },
+                          "Out of memory defining variable", name);
+}
+
+struct IncludeName {
+  std::string name;
+  IncludeKind kind;
+};
+
+/// None unless the word is in quotes or angle brackets.
+std::optional<IncludeName> parse_include_name(std::string_view word) {
+  const bool angled = word.starts_with('<');
+  const IncludeKind kind = angled ? IncludeKind::kAngled : IncludeKind::kQuoted;
+  const std::size_t end = word.find(static_cast<char>(kind), 1);
+  if ((!angled && !word.starts_with('"')) || end == std::string_view::npos) return std::nullopt;
+  std::string name(word.substr(1, end - 1));
+  if (name.find('.') == std::string::npos) name += ".zi";
+  return IncludeName{std::move(name), kind};
 }
 
 void include(Compilation& c, std::string_view statement) {
   const std::string_view word = str_word(statement, kDelimiters, 2);
-  const bool angled = word.starts_with('<');
-  const IncludeKind kind = angled ? IncludeKind::kAngled : IncludeKind::kQuoted;
-  const std::size_t end = word.find(static_cast<char>(kind), 1);
-  if ((!angled && !word.starts_with('"')) || end == std::string_view::npos) {
+  if (const std::optional<IncludeName> file = parse_include_name(word)) {
+    c.source.lc_open_source(file->name, file->kind);
+  } else {
     c.source.lc_error("Invalid #include filename", word);
-    return;
   }
-  std::string name(word.substr(1, end - 1));
-  if (name.find('.') == std::string::npos) name += ".zi";
-  c.source.lc_open_source(name, kind);
 }
 
 void run_directive(Compilation& c, std::string_view statement) {
   const std::string_view directive = str_word(statement, kDelimiters, 1);
   if (equals_nocase(directive, "define")) {
     define(c, statement);
-  } else if (equals_nocase(directive, "include")) {
+  } else if (equals_nocase(directive, kInclude)) {
     include(c, statement);
   } else {
     c.source.lc_error("Unknown directive", directive);
@@ -97,7 +111,34 @@ void run_statement(Compilation& c, std::string_view statement, StatementFlags fl
   }
 }
 
+/// The file that a line includes, if it is such a line and there is such a file.
+std::optional<std::string> find_included(std::string_view line, std::string_view includer) {
+  line = skip_blanks(line);
+  if (!take_prefixes(line) || !is_directive(skip_blanks(line))) return std::nullopt;
+  if (!equals_nocase(str_word(line, kDelimiters, 1), kInclude)) return std::nullopt;
+  if (const std::optional<IncludeName> file = parse_include_name(str_word(line, kDelimiters, 2))) {
+    for (const std::string& place : include_places(file->name, file->kind, includer)) {
+      if (dos::identity_of(place)) return place;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::vector<std::string> list_sources(std::string_view main_source) {
+  std::vector<std::string> names{std::string(main_source)};
+  IncludeChain seen;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    // A pipe has no size, and what is read from it here would be missing from the compile.
+    if (!seen.enter(names[i]) || file_size(names[i]) == 0) continue;
+    InStream in(names[i]);
+    for (std::string line; in.is_open() && in.read_line(line);) {
+      if (const auto name = find_included(line, names[i])) names.push_back(*name);
+    }
+  }
+  return names;
+}
 
 bool lc_read_statement(Compilation& c) {
   std::string whole_line;

@@ -89,21 +89,24 @@ std::string_view base_name(std::string_view source_name) {
   return leaf.substr(0, leaf.find('.'));
 }
 
-/// Fatal when the name leads to the source itself.
-std::string lc_output_name(std::string_view source_name, std::string_view extension) {
-  std::string name = path_replace_extension(source_name, extension);
-  if (file_is_same(source_name, name)) {
-    fatal("Error!  Will not write over '%s': it is the source file.\n", name);
+/// Takes the main source and the files that it includes. Fatal when the name leads to one of them.
+std::string lc_output_name(std::span<const std::string> sources, std::string_view extension) {
+  std::string name = path_replace_extension(sources.front(), extension);
+  for (const std::string& source : sources) {
+    if (file_is_same(source, name)) {
+      fatal("Error!  Will not write over '%s': it is a source file.\n", name);
+    }
   }
   return name;
 }
 
 OutputNames name_outputs(std::string_view source_name, const Options& options) {
+  const std::vector<std::string> sources = list_sources(source_name);
   return {
-      .static_include = options.static_include ? lc_output_name(source_name, ".h") : "",
-      .ltf = lc_output_name(source_name, ".ltf"),
-      .dynamic_include = options.dynamic_include ? lc_output_name(source_name, ".lth") : "",
-      .script_include = lc_output_name(source_name, ".vh"),
+      .static_include = options.static_include ? lc_output_name(sources, ".h") : "",
+      .ltf = lc_output_name(sources, ".ltf"),
+      .dynamic_include = options.dynamic_include ? lc_output_name(sources, ".lth") : "",
+      .script_include = lc_output_name(sources, ".vh"),
   };
 }
 
@@ -155,8 +158,9 @@ bool lc_compile(const Options& options, const PrmImage* prm) {
 
 int lc_main(Args args) {
   print("\nZANDO  Velmora International Definitions Compiler, Version %s\n\n", kVersion);
-  const Options options = lc_parse_args(args);
+  Options options = lc_parse_args(args);
   const std::unique_ptr<PrmImage> prm = prm_read(options.prm_name, kPrmSilent);
+  if (prm) options.prm_name = prm->file_name;  // the file that was read is the one to update
   if (!lc_compile(options, prm.get())) return kStatusSourceErrors;
   print("\nDone.\n");
   return 0;

@@ -60,6 +60,8 @@ TEST(Zando, RefusesWithStatus1BeforeItChangesAnything) {
   const Texts files = {"x.h", "x.ltf", "x.lth", "x.vh", "x.zdo"};
   for (const std::string& name : files) drive.write(name, ":kept\n");
   drive.make_read_only("x.h");
+  drive.write("x.src", "#include <parts/a>\n");
+  drive.write("parts/a.zi", "#include <a>\n @ZUL # Include \"X.LTH\"\n");
   const struct {
     Texts args;
     const char* message;
@@ -69,10 +71,11 @@ TEST(Zando, RefusesWithStatus1BeforeItChangesAnything) {
       {{"-p", "x", "-"}, "Unknown argument: '-'!\n"},
       {{"-p", "gone"}, "Fatal error opening 'gone.zdo'!  Aborting...\n"},
       {{"-p", "x", "-s"}, "Fatal error opening 'x.h'!  Aborting...\n"},
-      {{"-p", "X.LTF"}, "Will not write over 'X.ltf': it is the source file.\n"},
+      {{"-p", "X.LTF"}, "Will not write over 'X.ltf': it is a source file.\n"},
       {{"-p", "x.h", "-s"}, "Will not write over 'x.h'"},
       {{"-p", "x.lth", "-d"}, "Will not write over 'x.lth'"},
       {{"-p", "x.vh"}, "Will not write over 'x.vh'"},
+      {{"-p", "x.src", "-d"}, "Will not write over 'x.lth'"},
   };
   for (const auto& [args, message] : cases) {
     const RunResult result = run("zando", args);
@@ -130,6 +133,21 @@ TEST(PrmUpdate, LeavesOtherFilesAloneAndNeedsACleanCompile) {
   drive.write("x.zdo", "");
   EXPECT_THAT(run("zando", {"x", "-pgone.prm"}).out, EndsWith("max_ptr_size=0b\n\nDone.\n"));
   EXPECT_FALSE(drive.exists("gone.prm"));
+}
+
+TEST(PrmUpdate, GoesToTheFileThatWasRead) {
+  const TempDrive drive;
+  const std::string blank = parameter_file("");
+  drive.write("x.zdo", kThreeHeaps);
+  drive.write("vel", blank);
+  drive.write("vel.prm", blank);
+  drive.make_read_only("vel");
+  EXPECT_THAT(run("zando", {"x", "-pvel"}).out, EndsWith("max_ptr_size=6b\n\nDone.\n"));
+  EXPECT_EQ(drive.read("vel") + drive.read("vel.prm"), blank + blank);
+
+  drive.remove("vel");
+  EXPECT_THAT(run("zando", {"x", "-pvel"}).out, EndsWith("\n'vel.prm' updated.\n\nDone.\n"));
+  EXPECT_EQ(drive.read("vel.prm"), with_sizes(blank, {2, 3, 0, 0, 6, 7}));
 }
 
 TEST(PrmUpdate, RaisesTheMaximaAndSetsHeap1ForTheFirstLanguageOnly) {

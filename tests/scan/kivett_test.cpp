@@ -163,6 +163,12 @@ TEST_F(Kivett, DeletesOnlyTheTossLogReadLastAndNoneWhenToldToKeepIt) {
               HasSubstr("\n\nWarning:  Can't read echotoss log `second.log'.\n\n(hashing"));
 }
 
+TEST_F(Kivett, LeavesATossLogThatIsADevice) {
+  std::filesystem::create_symlink("/dev/null", drive_.path("null"));
+  EXPECT_THAT(kivett({"@null"}).out, HasSubstr("Warning:  Can't delete echotoss log `null'.\n\n"));
+  EXPECT_TRUE(drive_.exists("null"));
+}
+
 TEST_F(Kivett, GoesOnPastAMissingAreaAndIsSilentAboutVortelBases) {
   drive_.remove("vel/club");
   const RunResult result = kivett({"-Q"});
