@@ -21,28 +21,27 @@ int number_in(std::string_view text) { return static_cast<i16>(parse_decimal(tex
 /// The colour that the sequences so far have selected.
 struct Pen {
   static constexpr u8 kReverse = 0x70;
-  static constexpr u8 kHue = 0x07;
-  static constexpr u8 kBlue = 1;
+  static constexpr unsigned kHue = 0x07;
+  static constexpr unsigned kBlue = 1;
 
   /// ANSI numbers its colours red first, the PC blue first. Anything but such a digit is black.
-  static u8 hue_of(char digit) {
+  static unsigned hue_of(char digit) {
     constexpr std::array<u8, 8> kHues = {0, 4, 2, 6, 1, 5, 3, 7};
     return digit >= '0' && digit <= '7' ? kHues[static_cast<std::size_t>(digit - '0')] : 0;
   }
 
-  void set_foreground(u8 hue) { attribute = static_cast<u8>((attribute & ~kHue) | hue); }
-  void set_background(u8 hue) {
+  void set_foreground(unsigned hue) { attribute = static_cast<u8>((attribute & ~kHue) | hue); }
+  void set_background(unsigned hue) {
     attribute = static_cast<u8>((attribute & kForegroundBits) | hue << kBackgroundShift);
   }
 
-  /// One word of a colour sequence. Its first character says what it does.
-  void apply(std::string_view word) {
-    const bool alone = word.size() == 1;
-    switch (word.front()) {
+  /// One word of a colour sequence, of which two characters count. The first says what it does.
+  void apply(char first, char second) {
+    switch (first) {
       case '0': *this = {}; break;
       case '1': attribute |= kBrightBit; break;
-      case '3': set_foreground(alone ? 0 : hue_of(word[1])); break;
-      case '4': set_background(alone ? kBlue : hue_of(word[1])); break;
+      case '3': set_foreground(hue_of(second)); break;
+      case '4': set_background(second == kWordDelimiter.front() ? kBlue : hue_of(second)); break;
       case '5':
         if (!blink) attribute |= kAttributeHighBit;
         blink = true;
@@ -78,9 +77,11 @@ class AnsiReader {
  private:
   /// Everything before the next LF or ESC.
   std::string_view take_text() {
-    const std::size_t start = next_;
-    while (next_ < art_.size() && art_[next_] != '\n' && art_[next_] != kEscape) ++next_;
-    return art_.substr(start, next_ - start);
+    const std::string_view rest = art_.substr(next_);
+    std::size_t length = 0;
+    while (length < rest.size() && rest[length] != '\n' && rest[length] != kEscape) ++length;
+    next_ += length;
+    return rest.substr(0, length);
   }
 
   void end_line(std::string_view text) {
@@ -131,11 +132,10 @@ class AnsiReader {
   }
 
   void colour(std::string_view parameters) {
-    while (!parameters.empty()) {
-      const auto end = std::ranges::find(parameters, kWordDelimiter.front());
-      const std::string_view word(parameters.begin(), end);
-      if (!word.empty()) pen_.apply(word);
-      parameters.remove_prefix(std::min(word.size() + 1, parameters.size()));
+    bool starts_word = true;
+    for (std::size_t at = 0; at + 1 < parameters.size(); ++at) {
+      if (starts_word) pen_.apply(parameters[at], parameters[at + 1]);
+      starts_word = parameters[at] == kWordDelimiter.front();
     }
     writer_.colour(pen_.attribute, pen_.blink);
   }

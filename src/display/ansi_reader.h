@@ -33,11 +33,6 @@ class ArtWriter {
   virtual void allow_break() {}
 };
 
-/// The equal bytes that a text, which is not empty, begins with.
-constexpr std::string_view first_run(std::string_view text) {
-  return text.substr(0, text.find_first_not_of(text.front(), 1));
-}
-
 /// Draws the whole picture. An unknown sequence gets a warning on the console and is left out.
 void read_ansi_art(std::string_view art, ArtWriter& writer);
 

@@ -2,10 +2,12 @@
 
 #include "display/decompile.h"
 #include "display/output_guard.h"
+#include "dos/file.h"
 #include "support/files.h"
 #include "support/path.h"
 
 namespace velmora {
+namespace display {
 namespace {
 
 [[noreturn]] void usage() {
@@ -37,19 +39,14 @@ std::string input_name_for(const std::string& argument) {
   return argument + (only_rip ? ".rbs" : ".bbs");
 }
 
+/// The input is read twice, so a pipe will not do: the second pass would find it empty.
 InStream open_input(std::string_view name, std::string_view argument) {
-  InStream input(name, StreamMode::kBinary);
-  if (!input.is_open()) fatal("Error opening `%s' for read!\n", argument);
-  return input;
+  File file(name, kOpenReadOnly | kOpenBinary, kShareCompatibility);
+  if (!file || dos::is_device(file.handle())) fatal("Error opening `%s' for read!\n", argument);
+  return InStream(std::move(file));
 }
 
-}  // namespace
-
-int cevrom_main(Args args) {
-  using namespace display;
-  print("\nCEVROM  The Velmora Embedded Command Decompiler, Version %s.\n\n", kVersion);
-  if (args.empty()) usage();
-
+void decompile_file(Args args) {
   const bool split_lines = asks_for_split(args);
   const bool output_given = args.size() > (split_lines ? 2 : 1);
   const std::string input_name = input_name_for(args[0]);
@@ -72,6 +69,15 @@ int cevrom_main(Args args) {
     fatal("Error reading `%s'!\n", to_upper(input_name));
   }
   close_output(output, output_name);
+}
+
+}  // namespace
+}  // namespace display
+
+int cevrom_main(Args args) {
+  print("\nCEVROM  The Velmora Embedded Command Decompiler, Version %s.\n\n", kVersion);
+  if (args.empty()) display::usage();
+  display::decompile_file(args);
   print("\nDone!\n");
   return 0;
 }

@@ -8,10 +8,6 @@ constexpr std::size_t kLevelTestLength = 3;
 
 bool is_access_character(char c) { return static_cast<u8>(c) > ' ' && static_cast<u8>(c) < 0x80; }
 
-std::string_view leading(std::string_view bytes, auto belongs) {
-  return {bytes.begin(), std::ranges::find_if_not(bytes, belongs)};
-}
-
 std::size_t access_length(std::string_view rest) {
   const std::size_t length = access_text(rest).size();
   return length < rest.size() && !is_access_character(rest[length]) ? length + 1 : length;

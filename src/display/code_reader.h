@@ -1,6 +1,7 @@
 // Recognises the codes of a compiled display file, and how far they reach. Any bytes can be read.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,11 @@ struct Code {
 
 /// The code at the front of the bytes, which must begin with one that is not text.
 Code read_code(std::string_view bytes);
+
+/// The bytes before the first that does not belong.
+std::string_view leading(std::string_view bytes, auto belongs) {
+  return {bytes.begin(), std::ranges::find_if_not(bytes, belongs)};
+}
 
 /// An access test's text, without the byte that ends it.
 std::string_view access_text(std::string_view operands);

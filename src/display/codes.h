@@ -128,4 +128,31 @@ void write_run(ByteSink auto& out, char byte, std::size_t count) {
   for (; count != 0; --count) out.put(byte);
 }
 
+/// The equal bytes that a text, which is not empty, begins with.
+constexpr std::string_view first_run(std::string_view text) {
+  return text.substr(0, text.find_first_not_of(text.front(), 1));
+}
+
+/// Where the first run that is worth a repeat code begins; the text's size when there is none.
+constexpr std::size_t find_run(std::string_view text) {
+  for (std::size_t at = 0; at + kShortestRun <= text.size(); ++at) {
+    // Only a run reads the same when it is shifted by one.
+    const std::string_view front(&text[at], kShortestRun - 1);
+    if (front == std::string_view(&text[at + 1], front.size())) return at;
+  }
+  return text.size();
+}
+
+/// Writes text, with repeat codes for its runs.
+void write_with_runs(ByteSink auto& out, std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t start = find_run(text);
+    if (start != 0) out.write(text.substr(0, start));
+    if (start == text.size()) return;
+    const std::string_view run = first_run(text.substr(start));
+    write_run(out, run.front(), run.size());
+    text.remove_prefix(start + run.size());
+  }
+}
+
 }  // namespace velmora::display

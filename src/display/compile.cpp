@@ -56,26 +56,6 @@ void dispatch_bracket(Compilation& compilation, const FileName& source, WordSpli
 
 // Text
 
-/// Where the first run that is worth a repeat code begins; the text's size when there is none.
-std::size_t find_run(std::string_view text) {
-  std::size_t length = 1;
-  for (std::size_t at = 1; at < text.size(); ++at) {
-    length = length * static_cast<std::size_t>(text[at] == text[at - 1]) + 1;  // without a branch
-    if (length == kShortestRun) return at + 1 - length;
-  }
-  return text.size();
-}
-
-void write_with_runs(CompiledDisplay& output, std::string_view text) {
-  for (std::size_t start = find_run(text); start != text.size(); start = find_run(text)) {
-    const std::size_t end = std::min(text.find_first_not_of(text[start], start), text.size());
-    output.write(text.substr(0, start));
-    write_run(output, text[start], end - start);
-    text.remove_prefix(end);
-  }
-  output.write(text);
-}
-
 void compile_text(Compilation& compilation, const FileName& source, SourceText text) {
   WordSplitter words;
   while (!text.at_end()) {

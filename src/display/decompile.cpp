@@ -9,10 +9,6 @@ namespace {
 
 constexpr std::size_t kSplitColumn = 100;
 
-std::string_view leading_text(std::string_view bytes) {
-  return {bytes.begin(), std::ranges::find_if(bytes, [](char c) { return !is_text(c); })};
-}
-
 std::size_t jump_target(const Code& jump) {
   return static_cast<std::size_t>(parse_decimal(jump.operands()));
 }
@@ -24,9 +20,9 @@ std::string decimal_words(std::string_view bytes) {
   return words;
 }
 
-class SourceWriter {
+class Decompiler {
  public:
-  SourceWriter(const JumpTable& jumps, bool split_lines, OutStream& output)
+  Decompiler(const JumpTable& jumps, bool split_lines, OutStream& output)
       : jumps_(jumps), next_label_(jumps.begin()), split_lines_(split_lines), output_(output) {}
 
   void write_file(CodeWindow window) {
@@ -75,8 +71,7 @@ class SourceWriter {
       return 1;
     }
     if (split_lines_) text = text.substr(0, kSplitColumn - column_);
-    text = {text.begin(),
-            std::ranges::find_if(text, [](char c) { return !is_text(c) || c == '['; })};
+    text = leading(text, [](char c) { return is_text(c) && c != '['; });
     write(text);
     if (split_lines_) {
       if (const auto line_end = str_last_of(text, kLineEnd)) column_ = text.size() - *line_end - 1;
@@ -169,7 +164,7 @@ class SourceWriter {
 JumpTable build_jump_table(InStream& input) {
   JumpTable jumps;
   for (CodeWindow window(input); !window.ahead().empty();) {
-    window.advance(leading_text(window.ahead()).size());
+    window.advance(leading(window.ahead(), [](char c) { return is_text(c); }).size());
     if (window.ahead().empty() || is_text(window.ahead()[0])) continue;
     const Code code = read_code(window.ahead());
     if (code.kind == CodeKind::kToken && code.row->handler == Handler::kGoto) {
@@ -181,7 +176,7 @@ JumpTable build_jump_table(InStream& input) {
 }
 
 void decompile(InStream& input, const JumpTable& jumps, bool split_lines, OutStream& output) {
-  SourceWriter(jumps, split_lines, output).write_file(CodeWindow(input));
+  Decompiler(jumps, split_lines, output).write_file(CodeWindow(input));
 }
 
 }  // namespace velmora::display

@@ -55,7 +55,8 @@ CommandLine read_command_line(Args args) {
 
 /// The last components of the files that the argument names, as the disk spells them.
 std::vector<std::string> find_sources(const std::string& argument) {
-  std::unique_ptr<DirSearch> search = dsearch_first_files(argument);
+  // Without the full stop `*` would match every extension, and LOGO.ANS be compiled to LOGO.BBS.
+  std::unique_ptr<DirSearch> search = dsearch_first_files(path_default_extension(argument, "."));
   for (const std::string_view extension : kSourceFiles) {
     if (!search) search = dsearch_first_files(argument + std::string(extension));
   }
@@ -107,9 +108,8 @@ void compile_match(MorvecRun& run, const CommandLine& line, const std::string& f
   }
 }
 
-void compile_all(MorvecRun& run, const CommandLine& line) {
-  // The shell makes `*.qsf out/` into `a.qsf b.qsf out/`, of which only the first would be
-  // compiled.
+void compile_matches(MorvecRun& run, const CommandLine& line) {
+  // The shell makes `*.qsf out/` into `a.qsf b.qsf out/`, which would compile only the first.
   for (std::size_t i = 0; i + 1 < line.outputs.size(); ++i) {
     if (refuse_source_as_output(run, line.outputs[i])) return;
   }
@@ -118,20 +118,23 @@ void compile_all(MorvecRun& run, const CommandLine& line) {
   for (const std::string& found : sources) compile_match(run, line, found);
 }
 
+/// Returns the error total.
+u64 compile_all(const CommandLine& line) {
+  MorvecRun run{.only_if_newer = line.only_if_newer,
+                .name_width = kNameWidth + path_directory(line.source).size()};
+  compile_matches(run, line);
+  return run.errors.count();
+}
+
 }  // namespace
 }  // namespace display
 
 int morvec_main(Args args) {
-  using namespace display;
   print("\nMORVEC  Velmora Embedded Command Compiler (Advanced), Version %s.\n\n", kVersion);
-  if (args.empty()) usage();
+  if (args.empty()) display::usage();
 
-  const CommandLine line = read_command_line(args);
-  MorvecRun run{.only_if_newer = line.only_if_newer,
-                .name_width = kNameWidth + path_directory(line.source).size()};
-  compile_all(run, line);
-
-  if (run.errors.count() != 0) fatal("\n*** %d errors in compile ***\n", run.errors.count());
+  const u64 errors = display::compile_all(display::read_command_line(args));
+  if (errors != 0) fatal("\n*** %d errors in compile ***\n", errors);
   print("\nDone!\n");
   return 0;
 }

@@ -16,14 +16,7 @@ class CompiledWriter final : public ArtWriter {
  public:
   explicit CompiledWriter(OutStream& out) : out_(out) {}
 
-  void text(std::string_view bytes) override {
-    while (!bytes.empty()) {
-      const std::string_view run = first_run(bytes);
-      write_run(out_, run.front(), run.size());
-      bytes.remove_prefix(run.size());
-    }
-  }
-
+  void text(std::string_view bytes) override { write_with_runs(out_, bytes); }
   void line_end() override { out_.write(kLineEnd); }
 
   void colour(u8 attribute, bool blink) override {

@@ -27,7 +27,11 @@ SourceText::Bracket SourceText::take_bracket() {
 
 bool SourceText::add_line() {
   if (!input_.read_line(line_)) return false;
-  held_.erase(0, held_.size() - rest_.size()).append(line_);
+  if (rest_.empty()) {
+    held_.swap(line_);
+  } else {
+    held_.erase(0, held_.size() - rest_.size()).append(line_);
+  }
   rest_ = held_;
   return true;
 }

@@ -341,6 +341,8 @@ std::array<std::string, kAttributeBits + 1> spell_attributes() {
   return brackets;
 }
 
+const auto kColourBrackets = spell_attributes();
+
 }  // namespace
 
 int tok_find_name(std::string_view word) { return kByName.find(word); }
@@ -360,8 +362,7 @@ OpIndex tok_init_op_index() {
 }
 
 std::string_view colour_bracket(unsigned attribute) {
-  static const auto brackets = spell_attributes();
-  return brackets[attribute & kAttributeBits];
+  return kColourBrackets[attribute & kAttributeBits];
 }
 
 }  // namespace velmora::display

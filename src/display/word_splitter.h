@@ -1,5 +1,4 @@
-// The words of a bracket, in lower case. The dispatcher and the handlers take turns at one
-// splitter.
+// The words of a bracket, in lower case. The dispatcher and the handlers take them in turn.
 #pragma once
 
 #include <optional>

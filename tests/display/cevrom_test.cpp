@@ -113,6 +113,7 @@ TEST(Cevrom, DerivesItsNames) {
 TEST(Cevrom, ReportsItsWorkAndEachFailure) {
   const TempDrive drive;
   for (const char* name : {"a.bbs", "b.rbs", "c.qsf"}) drive.write(name, name);
+  std::filesystem::create_symlink("/dev/stdin", drive.path("pipe.bbs"));
   EXPECT_EQ(run("cevrom", {"a"}).out,
             "\nCEVROM  The Velmora Embedded Command Decompiler, Version 3.01.\n\n"
             "Compiling `A.BBS' to `A.QSF':\n\n"
@@ -123,6 +124,7 @@ TEST(Cevrom, ReportsItsWorkAndEachFailure) {
   } cases[] = {
       {{}, "certain length.\n"},
       {{"gone", "c"}, "Error opening `gone' for read!\n"},
+      {{"pipe", "c"}, "Error opening `pipe' for read!\n"},
       {{"a", "nowhere/a"}, "Error opening `NOWHERE/A.QSF' for write!\n"},
       {{"c.qsf"}, "Will not write over `C.QSF'"},
       {{"a.bbs", "b.rbs"}, "Will not write over `B.RBS'"},
@@ -172,8 +174,9 @@ TEST(RoundTrip, GivesTheSameBytesForEveryWord) {
   drive.write("part.inc", "included");
   std::string source;
   for (const display::TokenEntry& token : display::kTokenTable) {
-    if (&token == &display::kTokenTable.back() || token.name == "cr" || token.name == "lf")
+    if (&token == &display::kTokenTable.back() || token.name == "cr" || token.name == "lf") {
       continue;
+    }
     source += format_text("[cyan][%s %s]text\n", token.name, operands_for(token));
   }
   const Translation first = compile(drive, source);

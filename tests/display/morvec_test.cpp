@@ -46,6 +46,16 @@ TEST(Morvec, DerivesTheOutputsNameAndKind) {
   }
 }
 
+TEST(Morvec, TakesAWildcardWithoutExtensionForSourcesAlone) {
+  const TempDrive drive;
+  for (const char* name : {"logo.ans", "logo.bbs", "menu.qsf", "menu.txt"}) drive.write(name, name);
+
+  EXPECT_EQ(run("morvec", {"*"}).status, 0);
+
+  EXPECT_EQ(drive.read("logo.bbs"), "logo.bbs");
+  EXPECT_EQ(drive.read("menu.bbs"), "menu.qsf");
+}
+
 TEST(Morvec, CarriesOnlyTheSavedColourAndTheErrorsFromFileToFile) {
   const TempDrive drive;
   drive.make_directory("out");
