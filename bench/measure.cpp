@@ -10,7 +10,8 @@
 namespace velmora::bench {
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kLeastRuns = 3;
+constexpr std::chrono::seconds kLeastTime{3};  // longer than the slow spells of a shared machine
 constexpr double kKibPerMib = 1024;
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
@@ -19,7 +20,8 @@ const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
 double best_time(const std::function<void()>& work, const std::function<void()>& prepare) {
   std::chrono::duration<double> best(std::numeric_limits<double>::max());
-  for (int run = 0; run < kRuns; ++run) {
+  const auto enough = std::chrono::steady_clock::now() + kLeastTime;
+  for (int run = 0; run < kLeastRuns || std::chrono::steady_clock::now() < enough; ++run) {
     prepare();
     const auto start = std::chrono::steady_clock::now();
     work();

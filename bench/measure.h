@@ -8,7 +8,8 @@
 
 namespace velmora::bench {
 
-/// The seconds that the best of three runs of `work` takes. `prepare` runs before each, untimed.
+/// The seconds that the best run of `work` takes, of three or as many as fit into three seconds.
+/// `prepare` runs before each, untimed.
 double best_time(
     const std::function<void()>& work, const std::function<void()>& prepare = [] {});
 

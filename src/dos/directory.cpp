@@ -65,6 +65,25 @@ Error add_named(TransferArea& area, unsigned mask, std::string_view name) {
   return place.error();
 }
 
+Error add_entries(TransferArea& area, unsigned mask, const std::string& directory,
+                  std::vector<std::string>& names) {
+  area.matches.reserve(names.size());
+  // Asked through a descriptor, the host need not walk the whole path again for each of them.
+  const int descriptor = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return last_host_error();
+  Error error = kOk;
+  for (std::string& name : names) {
+    struct stat status {};
+    if (::fstatat(descriptor, name.c_str(), &status, 0) == 0) {
+      add_if_wanted(area, mask, std::move(name), status);
+    } else if (errno != ENOENT && errno != ELOOP) {  // deleted meanwhile, or a broken link
+      error = last_host_error();
+    }
+  }
+  ::close(descriptor);
+  return error;
+}
+
 Error add_matches(TransferArea& area, unsigned mask, std::string_view directory,
                   std::string_view pattern) {
   const Result<Place> place = resolve(std::string(directory) + '.');
@@ -77,15 +96,7 @@ Error add_matches(TransferArea& area, unsigned mask, std::string_view directory,
     return order != 0 ? order < 0 : a < b;
   });
 
-  for (std::string& name : *names) {
-    struct stat status {};
-    if (::stat((place->directory + name).c_str(), &status) == 0) {
-      add_if_wanted(area, mask, std::move(name), status);
-    } else if (errno != ENOENT && errno != ELOOP) {  // deleted meanwhile, or a broken link
-      return last_host_error();
-    }
-  }
-  return kOk;
+  return add_entries(area, mask, place->directory, *names);
 }
 
 Result<Place> resolve_existing(std::string_view name) {

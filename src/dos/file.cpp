@@ -133,6 +133,13 @@ Error set_length(int handle, const OpenFile& file) {
 }  // namespace
 
 Result<int> open(std::string_view name, OpenMode mode, std::optional<Creation> creation) {
+  // Whoever reads what a search has found, tens of thousands of messages, is spared a second look.
+  if (const std::string path = writes(mode.access) || creation ? "" : listed_file(name);
+      !path.empty()) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (descriptor >= 0) return adopt(descriptor, false, mode);
+  }
+
   const Result<Place> place = resolve(name);
   if (!place) return place.error();
   if (!creation) return open_existing(*place, mode);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "dos/ascii.h"
 
@@ -20,7 +21,7 @@ using Clock = std::chrono::system_clock;
 // believed only for a multiple of the time that it took to make (a small one not at all). That
 // keeps scanning to a fixed share of a run, however large the directory.
 constexpr std::chrono::seconds kCoarsestTick{2};
-constexpr int kDoubtfulLifetimeInScans = 40;
+constexpr int kDoubtfulLifetimeInScans = 100;
 constexpr std::size_t kSmallDirectory = 32;
 
 /// Tells one state of a directory from another.
@@ -37,6 +38,7 @@ struct Listing {
   Clock::time_point doubt_expires;
   /// By lower-case name. Names that are in lower case themselves are left out.
   std::unordered_map<std::string, std::string> spellings;
+  std::unordered_set<std::string> ordinary_files;
 };
 
 std::unordered_map<std::string, Listing> listings;
@@ -53,7 +55,7 @@ struct CloseDirectory {
   void operator()(DIR* stream) const { ::closedir(stream); }
 };
 
-Result<std::vector<std::string>> read_names(const std::string& directory) {
+Result<std::vector<std::string>> read_names(const std::string& directory, Listing& listing) {
   const std::unique_ptr<DIR, CloseDirectory> stream(::opendir(directory.c_str()));
   if (!stream) return last_host_error();
   std::vector<std::string> names;
@@ -63,6 +65,7 @@ Result<std::vector<std::string>> read_names(const std::string& directory) {
     if (entry == nullptr) break;
     const std::string_view name = entry->d_name;
     if (name != "." && name != "..") names.emplace_back(name);
+    if (entry->d_type == DT_REG) listing.ordinary_files.emplace(name);
   }
   if (errno != 0) return last_host_error();
   return names;
@@ -74,10 +77,10 @@ Result<std::vector<std::string>> scan_directory(const std::string& directory) {
   const Clock::time_point start = Clock::now();
   const Result<Version> version = version_of(directory);
   if (!version) return version.error();
-  Result<std::vector<std::string>> names = read_names(directory);
+  Listing listing{.version = *version, .doubtful = start - version->changed < kCoarsestTick};
+  Result<std::vector<std::string>> names = read_names(directory, listing);
   if (!names) return names;
 
-  Listing listing{.version = *version, .doubtful = start - version->changed < kCoarsestTick};
   for (const std::string& name : *names) {
     if (!std::ranges::any_of(name, is_upper)) continue;
     // Of several spellings the first in sorted order wins, so that runs repeat.
@@ -98,6 +101,11 @@ std::string remembered_spelling(const std::string& directory, const std::string&
   if (listing == listings.end()) return {};
   const auto spelling = listing->second.spellings.find(lower_name);
   return spelling != listing->second.spellings.end() ? spelling->second : std::string();
+}
+
+bool was_ordinary_file(const std::string& directory, const std::string& name) {
+  const auto listing = listings.find(directory);
+  return listing != listings.end() && listing->second.ordinary_files.contains(name);
 }
 
 Result<std::string> current_spelling(const std::string& directory, const std::string& lower_name) {

@@ -17,6 +17,9 @@ Result<std::vector<std::string>> scan_directory(const std::string& directory);
 /// call, and may be out of date.
 std::string remembered_spelling(const std::string& directory, const std::string& lower_name);
 
+/// True when the directory had an ordinary file of just this name when last seen. Likewise free.
+bool was_ordinary_file(const std::string& directory, const std::string& name);
+
 /// How a lower-case name is spelt in the directory now, or empty when it is not there. Scans only
 /// when the directory has changed.
 Result<std::string> current_spelling(const std::string& directory, const std::string& lower_name);

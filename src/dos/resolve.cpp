@@ -77,30 +77,52 @@ Result<std::string> walk(const Route& route) {
   return directory;
 }
 
-}  // namespace
+/// A name taken apart.
+struct Target {
+  Route route;
+  std::string directory_as_written;
+  std::string_view leaf;
+};
 
-Result<Place> resolve(std::string_view name) {
+Result<Target> target_of(std::string_view name) {
   // The host would stop reading at a NUL, and so reach some other file.
   if (name.empty() || name.find('\0') != std::string_view::npos) return kPathNotFound;
   std::size_t split = leaf_start(name);
   if (name.substr(split) == "..") split = name.size();
-  const std::string_view leaf = split < name.size() ? name.substr(split) : ".";
-  const Result<Route> route = route_to(name.substr(0, split));
+  Result<Route> route = route_to(name.substr(0, split));
   if (!route) return route.error();
 
-  // Programs come back to the same few directories, so a route is walked only once, and again if
-  // its directory has gone.
-  static std::unordered_map<std::string, std::string> walked;
-  std::string key = route->start;
-  for (const std::string_view step : route->steps) key.append(step).push_back('/');
-  if (const auto known = walked.find(key); known != walked.end()) {
-    Result<Place> place = find_in(known->second, leaf);
+  std::string directory = route->start;
+  for (const std::string_view step : route->steps) directory.append(step).push_back('/');
+  return Target{std::move(*route), std::move(directory),
+                split < name.size() ? name.substr(split) : "."};
+}
+
+/// Host directories by the way that they were written. Programs come back to the same few, so a
+/// route is walked only once, and again if its directory has gone.
+std::unordered_map<std::string, std::string> walked;
+
+}  // namespace
+
+Result<Place> resolve(std::string_view name) {
+  const Result<Target> target = target_of(name);
+  if (!target) return target.error();
+  if (const auto known = walked.find(target->directory_as_written); known != walked.end()) {
+    Result<Place> place = find_in(known->second, target->leaf);
     if (place) return place;
   }
-  const Result<std::string> directory = walk(*route);
+  const Result<std::string> directory = walk(target->route);
   if (!directory) return directory.error();
-  walked[key] = *directory;
-  return find_in(*directory, leaf);
+  walked[target->directory_as_written] = *directory;
+  return find_in(*directory, target->leaf);
+}
+
+std::string listed_file(std::string_view name) {
+  const Result<Target> target = target_of(name);
+  const auto known = target ? walked.find(target->directory_as_written) : walked.end();
+  if (known == walked.end()) return {};
+  const std::string leaf(target->leaf);
+  return was_ordinary_file(known->second, leaf) ? known->second + leaf : std::string();
 }
 
 }  // namespace velmora::dos

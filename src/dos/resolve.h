@@ -27,6 +27,10 @@ struct Place {
 /// directory's listing is current.
 Result<Place> resolve(std::string_view name);
 
+/// The host path of a name that a listing has shown, spelt just so, as an ordinary file; else
+/// empty. Asks the host nothing, so the file may be gone.
+std::string listed_file(std::string_view name);
+
 /// DOS refuses to change such a file even for a user whom the host would allow.
 inline bool is_read_only(const struct stat& status) { return (status.st_mode & S_IWUSR) == 0; }
 

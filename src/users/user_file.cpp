@@ -100,23 +100,27 @@ std::optional<i32> usr_search(UserDb& db, const Key& name, const Key& alias, Use
   return std::nullopt;
 }
 
-/// Brings a record into the walk's cache, unless it is there.
-bool cache_record(UserDbFind& walk, i32 number) {
-  if (number >= walk.cache_first && number < walk.cache_first + walk.cache_count) return true;
+bool is_cached(const UserDbFind& walk, i32 number) {
+  return number >= walk.cache_first && number < walk.cache_first + walk.cache_count;
+}
+
+/// Fills the walk's cache from a record on. False, with the walk at its end, when there is none.
+bool refill_cache(UserDbFind& walk, i32 number) {
+  const i32 count = usr_count(walk.db);
   walk.cache_first = number;
-  walk.cache_count = std::max(read_items(walk.db->records, number, walk.cache), 0);
-  return walk.cache_count > 0;
+  walk.cache_count =
+      number < count ? std::max(read_items(walk.db->records, number, walk.cache), 0) : 0;
+  if (walk.cache_count > 0) return true;
+  walk.db->failed = count < 0 || number < count;
+  walk.current = count;
+  return false;
 }
 
 /// The step of a walk without keys, which needs no index.
 bool step_in_order(UserDbFind& walk) {
   const i32 next = walk.current + 1;
-  const i32 count = usr_count(walk.db);
-  walk.db->failed = count < 0 || (next < count && !cache_record(walk, next));
-  if (walk.db->failed || next >= count) {
-    walk.current = count;
-    return false;
-  }
+  walk.db->failed = false;
+  if (!is_cached(walk, next) && !refill_cache(walk, next)) return false;
   walk.current = next;
   walk.record = walk.cache[static_cast<std::size_t>(next - walk.cache_first)];
   return true;

@@ -153,6 +153,16 @@ TEST(DosNames, FollowWhatOthersDoToADirectory) {
   EXPECT_EQ(content_of("area\\late"), "again");
 }
 
+TEST(DosNames, AFileThatASearchFoundIsStillLookedForOnceItIsRespelt) {
+  const TempDrive drive;
+  drive.write("area/1.MSG", "old");
+  EXPECT_THAT(found("area\\*.msg"), ElementsAre("1.MSG"));
+  EXPECT_EQ(content_of("area\\1.MSG"), "old");
+  drive.remove("area/1.MSG");
+  drive.write("area/1.msg", "new");
+  EXPECT_EQ(content_of("area\\1.MSG"), "new");
+}
+
 TEST(DosSearch, MatchesWildcardsInSortedOrder) {
   const TempDrive drive;
   for (const char* name : {"b.QSF", "A.qsf", "a long name.qsf", "c.qsr", "readme", ".hidden"}) {
