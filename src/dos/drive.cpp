@@ -50,6 +50,8 @@ std::optional<std::string> drive_root(char drive) {
   static std::set<char> hinted;
   std::optional<std::string> root = mapping_of(drive);
   if (!root && hinted.insert(to_upper(drive)).second) {
+    // In a log that takes both streams, the hint belongs after what the program said so far.
+    std::fflush(stdout);
     std::fprintf(stderr, "Drive %c: is not mapped; set %s to the directory that holds it.\n",
                  to_upper(drive), variable_for(drive).c_str());
   }

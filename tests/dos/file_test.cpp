@@ -108,6 +108,7 @@ TEST_F(DosFile, WithoutShareNothingIsDeniedOrLocked) {
   EXPECT_EQ(try_open({kReadWrite}), dos::kOk);
   EXPECT_EQ(dos::lock(handle, 0, 1), dos::kInvalidFunction);
   dos::close(handle);
+  dos::set_share_loaded(true);
 }
 
 TEST_F(DosFile, AccessModeAndReadOnlyAttributeBindEvenTheSuperuser) {
