@@ -1,6 +1,7 @@
 #include "msgbase/sdm_header.h"
 
-#include "support/format.h"
+#include <charconv>
+
 #include "support/strings.h"
 
 namespace velmora {
@@ -17,12 +18,46 @@ bool is_plausible(DosStamp stamp) {
          time.tm_min <= 59;
 }
 
+/// A short text put together on the stack, since the interface takes memory only through its hooks.
+class Line {
+ public:
+  Line& operator<<(std::string_view text) {
+    const std::size_t length = std::min(text.size(), chars_.size() - size_);
+    std::copy_n(text.begin(), length, chars_.begin() + static_cast<std::ptrdiff_t>(size_));
+    size_ += length;
+    return *this;
+  }
+
+  /// In decimal, with zeros in front up to the width.
+  Line& number(unsigned value, std::size_t width = 0) {
+    std::array<char, 10> digits;
+    const char* end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    const auto length = static_cast<std::size_t>(end - digits.data());
+    for (std::size_t filled = length; filled < width; ++filled) *this << "0";
+    return *this << std::string_view(digits.data(), length);
+  }
+
+  std::string_view view() const { return {chars_.data(), size_}; }
+
+ private:
+  std::array<char, 64> chars_{};
+  std::size_t size_ = 0;
+};
+
+unsigned unsigned_of(int value) { return static_cast<unsigned>(std::max(value, 0)); }
+
+/// "05 Mar 96  09:07:02", two blanks before the time.
 void make_date_text(DosStamp stamp, FixedText<20>& text) {
   std::tm time{};
   date_stamp_to_tm(stamp, time);
-  text = format_text("%02d %s %02d  %02d:%02d:%02d", std::max(time.tm_mday, 1),
-                     date_month_name(std::max(time.tm_mon, 0)), time.tm_year % 100, time.tm_hour,
-                     time.tm_min, time.tm_sec);
+  Line line;
+  line.number(unsigned_of(std::max(time.tm_mday, 1)), 2)
+      << " " << date_month_name(std::max(time.tm_mon, 0)) << " ";
+  line.number(unsigned_of(time.tm_year % 100), 2) << "  ";
+  line.number(unsigned_of(time.tm_hour), 2) << ":";
+  line.number(unsigned_of(time.tm_min), 2) << ":";
+  line.number(unsigned_of(time.tm_sec), 2);
+  text = line.view();
 }
 
 /// The whole field, with a terminator in its last byte.
@@ -91,12 +126,22 @@ u32 sdm_write_addr_kludges(const MsgHeader& header,
   const u16 zone = mapi_params.default_zone;
   ctrl = until_nul(ctrl);
   if ((to.zone != zone || from.zone != zone) && !str_find_nocase(ctrl, "\1INTL")) {
-    add_line(format_text("\1INTL %u:%u/%u %u:%u/%u\r", to.zone, to.net, to.node, from.zone,
-                         from.net, from.node));
+    Line line;
+    line << "\1INTL ";
+    line.number(to.zone) << ":";
+    line.number(to.net) << "/";
+    line.number(to.node) << " ";
+    line.number(from.zone) << ":";
+    line.number(from.net) << "/";
+    line.number(from.node) << "\r";
+    add_line(line.view());
   }
   const auto add_point = [&](std::string_view kludge, u16 point) {
     if (point == 0 || ctrl.find(kludge) != std::string_view::npos) return;
-    add_line(format_text("%s %u\r", kludge, point));
+    Line line;
+    line << kludge << " ";
+    line.number(point) << "\r";
+    add_line(line.view());
   };
   add_point("\1FMPT", from.point);
   add_point("\1TOPT", to.point);

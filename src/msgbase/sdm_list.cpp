@@ -1,10 +1,10 @@
 #include "msgbase/sdm_list.h"
 
 #include <cerrno>
+#include <charconv>
 
 #include "msgbase/sdm_header.h"
 #include "support/dsearch.h"
-#include "support/format.h"
 #include "support/path.h"
 #include "support/strings.h"
 
@@ -33,9 +33,10 @@ void add_if_message(HookVector<SdmEntry>& entries, const DirSearch& file) {
   const i64 number = parse_decimal(name);
   if (file.size < sizeof(SdmStoredHeader) || number < 1 || number > kSdmLastNumber) return;
   SdmEntry& entry = entries.emplace_back(SdmEntry{static_cast<u16>(number)});
-  const std::string_view digits = path_without_extension(name);
+  const std::string_view extension = path_extension(name);
+  const std::string_view digits = name.substr(0, name.size() - extension.size());
   if (!digits.starts_with('0') && std::ranges::all_of(digits, is_digit)) {
-    entry.extension = path_extension(name);
+    entry.extension = extension;
   }
 }
 
@@ -82,8 +83,11 @@ u32 sdm_find(const SdmAreaData& area, u32 number, UidMatch match) {
 HookString sdm_file_name(const SdmAreaData& area, u32 number) {
   const SdmEntry* entry = entry_of(area, number);
   const bool spelt = entry != nullptr && !entry->extension.empty();
+  // Every message of an area is opened by this name, so it is made without a detour.
+  std::array<char, 10> digits;
+  const auto end = std::to_chars(digits.begin(), digits.end(), number).ptr;
   HookString name = area.directory;
-  name += format_text("%u%s", number, spelt ? entry->extension.view() : kExtension);
+  name.append(digits.begin(), end).append(spelt ? entry->extension.view() : kExtension);
   return name;
 }
 

@@ -9,8 +9,17 @@ namespace {
 
 constexpr u32 kTextStart = sizeof(SdmStoredHeader);
 
-/// One read of this much brings the header and, nearly always, all the kludge lines.
-constexpr std::size_t kFirstRead = kTextStart + 512;
+/// What one read brings: the header and, nearly always, all the kludge lines. The header is read
+/// into its place, since a whole area of them is read at a time.
+struct FileStart {
+  SdmStoredHeader header;
+  std::array<char, 512> text;
+
+  std::span<char> chars() {
+    const MutableBytes bytes = bytes_of(*this);
+    return {reinterpret_cast<char*>(bytes.data()), bytes.size()};
+  }
+};
 
 /// A body this long cannot be the beginning of an "AREA:" line that the read cut short.
 constexpr std::size_t kSureBody = 5;
@@ -57,14 +66,12 @@ void deliver_header(SdmKludges& kludges, const SdmStoredHeader& stored, MsgHeade
 bool read_start(SdmMsgHandle& msg, MsgHeader* header = nullptr) {
   if (msg.kludges && header == nullptr) return true;
   return mapi_allocating([&] {
-    std::array<char, kFirstRead> buffer{};
-    const std::optional<std::string_view> start = read_some(msg, 0, buffer);
+    FileStart buffer;
+    const std::optional<std::string_view> start = read_some(msg, 0, buffer.chars());
     if (!start) return false;
     if (header != nullptr && start->size() < kTextStart) return mapi_fail(kMapiBadFile);
-    if (!msg.kludges && !extract_kludges(msg, *start, buffer.size())) return false;
-    if (header != nullptr) {
-      deliver_header(*msg.kludges, record_from<SdmStoredHeader>(bytes_of(*start)), *header);
-    }
+    if (!msg.kludges && !extract_kludges(msg, *start, sizeof(buffer))) return false;
+    if (header != nullptr) deliver_header(*msg.kludges, buffer.header, *header);
     return true;
   });
 }
