@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "display/codes.h"
 #include "support/record.h"
 
 namespace velmora::display {
@@ -14,6 +15,16 @@ class ArtWriter {
  public:
   /// A cursor move of more steps than this is shorter as a repeated sequence.
   static constexpr int kMaxSingleSteps = 3;
+
+  /// How many of the steps go into the next repeated sequence, whose count is one byte; 0 when the
+  /// rest are single steps.
+  static int repeated_steps(int steps) {
+    constexpr int kMaxRepeatedSteps = 255;
+    if (steps <= kMaxSingleSteps) return 0;
+    const int repeated = steps < kMaxRepeatedSteps ? steps : kMaxRepeatedSteps;
+    // The board stops reading at 0x1A, so 26 steps are made as 25 and one.
+    return repeated == kEndOfFile ? repeated - 1 : repeated;
+  }
 
   virtual ~ArtWriter() = default;
 

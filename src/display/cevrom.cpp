@@ -60,14 +60,20 @@ void decompile_file(Args args) {
   OutStream output = create_output(output_name, input_name, kCompiledFiles);
   print("Compiling `%s' to `%s':\n\n", to_upper(input_name), to_upper(output_name));
 
+  const auto check_read = [&](const InStream& input) {
+    if (input.failed()) fatal("Error reading `%s'!\n", to_upper(input_name));
+  };
   print("Pass 1: Building jump table\n");
-  const JumpTable jumps = build_jump_table(first_pass);
+  JumpTable jumps;
+  if (may_hold_jumps(first_pass)) {
+    InStream exact_pass = open_input(input_name, args[0]);
+    jumps = build_jump_table(exact_pass);
+    check_read(exact_pass);
+  }
+  check_read(first_pass);
   print("Pass 2: Decompiling\n");
   decompile(second_pass, jumps, split_lines, output);
-
-  if (first_pass.failed() || second_pass.failed()) {
-    fatal("Error reading `%s'!\n", to_upper(input_name));
-  }
+  check_read(second_pass);
   close_output(output, output_name);
 }
 

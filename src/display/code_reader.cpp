@@ -1,5 +1,7 @@
 #include "display/code_reader.h"
 
+#include <array>
+
 namespace velmora::display {
 namespace {
 
@@ -36,8 +38,21 @@ Code sized_code(CodeKind kind, std::string_view bytes, std::size_t length,
   return {length <= bytes.size() ? kind : CodeKind::kRaw, bytes.substr(0, length), row};
 }
 
+/// By a code's first byte, a bit for each length that codes with that byte have (bit 0 for one
+/// byte). A code is looked for only at the lengths that it can have.
+const std::array<u8, 256> kCodeLengths = [] {
+  std::array<u8, 256> lengths{};
+  for (const TokenEntry& row : kTokenTable) {
+    if (row.code.empty()) continue;
+    lengths[static_cast<u8>(row.code[0])] |= static_cast<u8>(1U << (row.code.size() - 1));
+  }
+  return lengths;
+}();
+
 const TokenEntry* find_leading_code(std::string_view bytes) {
+  const unsigned lengths = kCodeLengths[static_cast<u8>(bytes[0])];
   for (std::size_t length = 1; length <= std::min(kLongestCode, bytes.size()); ++length) {
+    if ((lengths >> (length - 1) & 1U) == 0) continue;
     if (const int row = tok_find_code(bytes.substr(0, length)); row != kNoRow) return &tok_row(row);
   }
   return nullptr;

@@ -1,5 +1,8 @@
 #include "display/decompile.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "ctlc/menu_cmd.h"
 #include "display/code_reader.h"
 #include "support/strings.h"
@@ -11,13 +14,6 @@ constexpr std::size_t kSplitColumn = 100;
 
 std::size_t jump_target(const Code& jump) {
   return static_cast<std::size_t>(parse_decimal(jump.operands()));
-}
-
-/// Each byte as a number, with a blank before it.
-std::string decimal_words(std::string_view bytes) {
-  std::string words;
-  for (const char byte : bytes) words.append(" ").append(std::to_string(static_cast<u8>(byte)));
-  return words;
 }
 
 class Decompiler {
@@ -100,12 +96,20 @@ class Decompiler {
     }
   }
 
-  /// A word whose operands are decimal words of their own.
+  /// A word whose operands are decimal words of their own. A repeated sequence has a number for
+  /// each of its bytes, so the bracket is made up in one buffer and written at once.
   void write_bracket(std::string_view name, std::string_view operands) {
-    write("[");
-    write(name);
-    if (!operands.empty()) write(decimal_words(operands));
-    write("]");
+    constexpr std::size_t kLongestOperand = 4;  // a blank and three digits
+    bracket_.resize(name.size() + kLongestOperand * operands.size() + 2);
+    char* end = bracket_.data();
+    *end++ = '[';
+    end = std::ranges::copy(name, end).out;
+    for (const char byte : operands) {
+      *end++ = ' ';
+      end = std::to_chars(end, end + kLongestOperand, static_cast<u8>(byte)).ptr;
+    }
+    *end++ = ']';
+    write(std::string_view(bracket_.data(), end));
   }
 
   /// What is no whole code is spelt so that it compiles to the same bytes.
@@ -157,6 +161,7 @@ class Decompiler {
   OutStream& output_;
   std::size_t column_ = 0;  ///< true only while lines are split
   std::string repeated_;
+  std::string bracket_;
 };
 
 }  // namespace
@@ -173,6 +178,18 @@ JumpTable build_jump_table(InStream& input) {
     window.advance(code.bytes.size());
   }
   return jumps;
+}
+
+bool may_hold_jumps(InStream& input) {
+  constexpr std::string_view kJumpCode = "\x0fV";
+  bool after_first = false;  // the block before ended in the code's first byte
+  for (std::string_view block = input.read_block(); !block.empty(); block = input.read_block()) {
+    if ((after_first && block.front() == kJumpCode[1]) || block.find(kJumpCode) != block.npos) {
+      return true;
+    }
+    after_first = block.back() == kJumpCode[0];
+  }
+  return false;
 }
 
 void decompile(InStream& input, const JumpTable& jumps, bool split_lines, OutStream& output) {

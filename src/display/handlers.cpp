@@ -208,6 +208,7 @@ void compile_iftime(const TokenContext& token) {
   const int row = tok_find_name(name);
   if (row == kNoRow || tok_row(row).op_id == 0) {
     errors.report("\a    Invalid time token: `%s'!\n", name);
+    token.words.next();  // the time, which is no label
     return;
   }
   const std::string_view text = token.words.next().value_or("");

@@ -26,14 +26,14 @@ class CompiledWriter final : public ArtWriter {
 
   void move(Direction direction, int steps) override {
     const std::string_view code = kMoveCodes[static_cast<std::size_t>(direction)];
-    if (steps <= kMaxSingleSteps) {
-      for (int step = 0; step < steps; ++step) out_.write(code);
-      return;
+    while (const int repeated = repeated_steps(steps)) {
+      out_.write(kCodeRepeatSequence);
+      out_.put(static_cast<char>(code.size()));
+      out_.write(code);
+      out_.put(static_cast<char>(repeated));
+      steps -= repeated;
     }
-    out_.write(kCodeRepeatSequence);
-    out_.put(static_cast<char>(code.size()));
-    out_.write(code);
-    out_.put(static_cast<char>(steps));
+    for (int step = 0; step < steps; ++step) out_.write(code);
   }
 
   void locate(int row, int column) override {

@@ -38,10 +38,13 @@ class SourceWriter final : public ArtWriter {
 
   void move(Direction direction, int steps) override {
     const std::string_view word = kMoveWords[static_cast<std::size_t>(direction)];
-    if (steps > kMaxSingleSteps) {
-      write(format_text("[repeatseq 2 %s %d]", word, steps), kRepeatWidth + word.size());
-      return;
+    bool repeated_any = false;
+    while (const int repeated = repeated_steps(steps)) {
+      write(format_text("[repeatseq 2 %s %d]", word, repeated), kRepeatWidth + word.size());
+      steps -= repeated;
+      repeated_any = true;
     }
+    if (repeated_any && steps == 0) return;
     write("[");
     for (int step = 0; step < steps; ++step) {
       if (step != 0) out_.put(' ');
@@ -51,7 +54,13 @@ class SourceWriter final : public ArtWriter {
   }
 
   void locate(int row, int column) override {
-    write(format_text("[locate %d %d]", row, column), kLocateWidth);
+    // MORVEC gives each number one byte, and the board stops reading at 0x1A: so 26 is reached as
+    // 25 and one step more, as in a compiled file made straight from the art.
+    const bool row_short = static_cast<char>(row) == kEndOfFile;
+    const bool column_short = static_cast<char>(column) == kEndOfFile;
+    write(format_text("[locate %d %d]", row - row_short, column - column_short), kLocateWidth);
+    if (row_short) move(Direction::kDown, 1);
+    if (column_short) move(Direction::kRight, 1);
   }
 
   void clear_screen() override { write("[cls]"); }

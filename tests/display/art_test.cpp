@@ -105,16 +105,20 @@ TEST(Pixtran, DoublesBracketsAndBreaksLongLines) {
   const std::string line = varied(150);
   const std::string moves = esc("3A") + esc("9C") + esc("1;1H");  // count for 11 + 22 + 14
   const std::string brackets = "[up up up][repeatseq 2 right 9][locate 1 1]";
-  expect_conversions("pixtran",
-                     {
-                         {"a[b[[]", "a[[b[[[[]"},
-                         {line, line.substr(0, 101) + "[\r\n]" + line.substr(101)},
-                         {varied(100) + "\r\n" + varied(100) + "\r\n",
-                          crlf(varied(100) + "\n" + varied(100) + "\n")},
-                         {std::string(51, '[') + "ab", std::string(102, '[') + "[\r\n]ab"},
-                         {varied(53) + moves + "x", varied(53) + brackets + "x"},
-                         {varied(54) + moves + "x", varied(54) + brackets + "[\r\n]x"},
-                     });
+  expect_conversions(
+      "pixtran",
+      {
+          {"a[b[[]", "a[[b[[[[]"},
+          {line, line.substr(0, 101) + "[\r\n]" + line.substr(101)},
+          {varied(100) + "\r\n" + varied(100) + "\r\n",
+           crlf(varied(100) + "\n" + varied(100) + "\n")},
+          {std::string(51, '[') + "ab", std::string(102, '[') + "[\r\n]ab"},
+          {varied(53) + moves + "x", varied(53) + brackets + "x"},
+          {varied(54) + moves + "x", varied(54) + brackets + "[\r\n]x"},
+          {esc("26;26H") + esc("2;26H"), "[locate 25 25][down][right][locate 2 25][right]"},
+          {esc("26D") + esc("300B"),
+           "[repeatseq 2 left 25][left][repeatseq 2 down 255][repeatseq 2 down 45]"},
+      });
 }
 
 TEST(Pixblit, WritesEachCode) {
@@ -131,6 +135,11 @@ TEST(Pixblit, WritesEachCode) {
           {esc("41;5m") + esc("42;5m"), "\x16\x01\x47\x16\x02\x16\x01\x10\xa7\x16\x02"},
           {esc("2A") + esc("B") + esc("D") + esc("0C"), "\x16\x03\x16\x03\x16\x04\x16\x05"},
           {esc("5C"), "\x16\x19\x02\x16\x06\x05"},
+          // A count is one byte, and 26 would end the file for the board.
+          {esc("26D"), "\x16\x19\x02\x16\x05\x19\x16\x05"},
+          {esc("300B"), "\x16\x19\x02\x16\x04\xff\x16\x19\x02\x16\x04\x2d"},
+          {esc("281A"), "\x16\x19\x02\x16\x03\xff\x16\x19\x02\x16\x03\x19\x16\x03"},
+          {esc("256C"), "\x16\x19\x02\x16\x06\xff\x16\x06"},
           {esc("26;26H"), "\x16\x08\x19\x19\x16\x04\x16\x06"},
           {esc("2;26H"), "\x16\x08\x02\x19\x16\x06"},
           {esc("2J") + esc("K"), "\x0c\x16\x07"},

@@ -49,6 +49,10 @@ TEST(Cevrom, LabelsEveryTargetInTheOrderOfTheJumps) {
       {hex("0F 'V00003' 0F 'V000147'"), "[goto L0][goto L1][/L1]7"},
   });
 
+  // The file is read in blocks of 64 KiB, and the code of this jump begins in the first.
+  const std::string text(65535, 'x');
+  expect_sources({{text + hex("0F 'V00000'"), "[/L0]" + text + "[goto L0]"}});
+
   std::string compiled;
   std::string source;
   for (int i = 0; i < 400; ++i) {

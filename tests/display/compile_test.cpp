@@ -130,6 +130,7 @@ TEST(DisplaySource, TakesOperandsFromTheBracket) {
       {"[setpriv][msg_attr][menu_cmd][acs][label][include]", ""},
   });
   expect_compiled({{"[iftime cls]", "", "\a    Invalid time token: `cls'!\n"},
+                   {"[iftime xx 18:00]", "", "\a    Invalid time token: `xx'!\n"},
                    {"[iftime ge 1800]", "", "\a    Invalid time format: `1800'!\n"},
                    {"[iftime ge 18:]", "", "\a    Invalid time format: `18:'!\n"},
                    {"[copy]", "", "    Error opening `'!\n"}},
