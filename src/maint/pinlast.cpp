@@ -28,7 +28,10 @@ Request parse_command_line(Args args) {
   }
   Request request{.area_argument = args[0], .vortel = args[0].starts_with('$')};
   request.path = request.area_argument.substr(request.vortel ? 1 : 0);
-  request.users = static_cast<u16>(parse_decimal(args[1]));
+  // A count that a slot number cannot reach would wrap round, and empty the file of every user.
+  const i64 users = parse_decimal(args[1]);
+  if (!std::in_range<u16>(users)) fatal("Error!  The number of users must be from 0 to 65535!\n");
+  request.users = static_cast<u16>(users);
   if (args.size() > 2) request.message = parse_decimal(args[2]);
   return request;
 }

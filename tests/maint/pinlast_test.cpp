@@ -77,6 +77,8 @@ TEST_F(Pinlast, ReportsEachFailureWithStatus1) {
       {{"$chat", "1", "4294967297"}, not_found},
       {{"net", "1", "70000"}, "users to 70000.\n" + not_found},
       {{"net", "1", "-1"}, not_found},
+      {{"net", "65536"}, "Error!  The number of users must be from 0 to 65535!\n"},
+      {{"net", "-1"}, "Error!  The number of users must be from 0 to 65535!\n"},
       {{"net", "1"}, "Error opening net\\lastread.bbs for write!\n"},
       {{"$chat", "1000"}, "Error writing to lastread file!\n"},
   };
