@@ -19,6 +19,8 @@ const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 }  // namespace
 
 double best_time(const std::function<void()>& work, const std::function<void()>& prepare) {
+  // What the setup wrote goes to the disk now, not while the work is timed.
+  require_success(test::run_host("sync", {}));
   std::chrono::duration<double> best(std::numeric_limits<double>::max());
   const auto enough = std::chrono::steady_clock::now() + kLeastTime;
   for (int run = 0; run < kLeastRuns || std::chrono::steady_clock::now() < enough; ++run) {
