@@ -128,7 +128,17 @@ class AnsiReader {
     const auto number = [&](int n) { return number_in(str_word(parameters, kWordDelimiter, n)); };
     const bool has_row = !parameters.starts_with(kWordDelimiter);
     row_ = std::max(has_row ? number(1) : row_ - 1, 1);
-    writer_.locate(row_, std::max(number(has_row ? 2 : 1), 1));
+    place(row_, std::max(number(has_row ? 2 : 1), 1));
+  }
+
+  /// Each number of a locate is one byte, and the board stops reading at 0x1A: so a row or column
+  /// of 26 is reached as 25 and one step more, by every back end alike.
+  void place(int row, int column) {
+    const bool row_short = static_cast<char>(row) == kEndOfFile;
+    const bool column_short = static_cast<char>(column) == kEndOfFile;
+    writer_.locate(row - row_short, column - column_short);
+    if (row_short) writer_.move(Direction::kDown, 1);
+    if (column_short) writer_.move(Direction::kRight, 1);
   }
 
   void colour(std::string_view parameters) {

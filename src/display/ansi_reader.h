@@ -35,7 +35,7 @@ class ArtWriter {
   virtual void colour(u8 attribute, bool blink) = 0;
   /// By 0 steps or more.
   virtual void move(Direction direction, int steps) = 0;
-  /// Both count from 1.
+  /// Both count from 1, and neither is 26 in its low byte.
   virtual void locate(int row, int column) = 0;
   virtual void clear_screen() = 0;
   virtual void clear_to_end_of_line() = 0;

@@ -38,23 +38,14 @@ class CompiledWriter final : public ArtWriter {
 
   void locate(int row, int column) override {
     out_.write(kCodeLocate);
-    const bool row_short = put_coordinate(row);
-    const bool column_short = put_coordinate(column);
-    if (row_short) out_.write(kCodeDown);
-    if (column_short) out_.write(kCodeRight);
+    out_.put(static_cast<char>(row));
+    out_.put(static_cast<char>(column));
   }
 
   void clear_screen() override { out_.write(kCodeClearScreen); }
   void clear_to_end_of_line() override { out_.write(kCodeClearLine); }
 
  private:
-  /// The board stops reading at 0x1A, so 26 is written as 25. True when that left a step to go.
-  bool put_coordinate(int value) {
-    const bool one_short = static_cast<char>(value) == kEndOfFile;
-    out_.put(static_cast<char>(one_short ? value - 1 : value));
-    return one_short;
-  }
-
   OutStream& out_;
 };
 

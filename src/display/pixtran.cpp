@@ -54,13 +54,7 @@ class SourceWriter final : public ArtWriter {
   }
 
   void locate(int row, int column) override {
-    // MORVEC gives each number one byte, and the board stops reading at 0x1A: so 26 is reached as
-    // 25 and one step more, as in a compiled file made straight from the art.
-    const bool row_short = static_cast<char>(row) == kEndOfFile;
-    const bool column_short = static_cast<char>(column) == kEndOfFile;
-    write(format_text("[locate %d %d]", row - row_short, column - column_short), kLocateWidth);
-    if (row_short) move(Direction::kDown, 1);
-    if (column_short) move(Direction::kRight, 1);
+    write(format_text("[locate %d %d]", row, column), kLocateWidth);
   }
 
   void clear_screen() override { write("[cls]"); }
