@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 
@@ -59,6 +60,42 @@ void add_if_wanted(TransferArea& area, unsigned mask, std::string name, const st
   if ((needs_asking & ~mask) == 0) area.matches.push_back(std::move(entry));
 }
 
+/// The first eight bytes of a name as one number, which orders names as their bytes do as far as
+/// it reaches. A directory's names mostly differ in those, so that a sort compares few texts.
+std::uint64_t head_of(std::string_view name) {
+  std::uint64_t head = 0;
+  for (std::size_t i = 0; i < sizeof head; ++i) {
+    head = head << 8U | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0U);
+  }
+  return head;
+}
+
+/// In the order of their lower-case forms, and of spellings after that, so that a search finds
+/// the same files in the same order from run to run.
+void sort_names(std::vector<std::string>& names) {
+  struct Key {
+    std::uint64_t head;
+    std::uint32_t index;
+  };
+  std::vector<std::string> lowered;
+  std::vector<Key> keys;
+  lowered.reserve(names.size());
+  keys.reserve(names.size());
+  for (const std::string& name : names) {
+    keys.push_back(
+        {head_of(lowered.emplace_back(to_lower(name))), static_cast<std::uint32_t>(keys.size())});
+  }
+  std::ranges::sort(keys, [&](const Key& a, const Key& b) {
+    if (a.head != b.head) return a.head < b.head;
+    const int by_case = lowered[a.index].compare(lowered[b.index]);
+    return by_case != 0 ? by_case < 0 : names[a.index] < names[b.index];
+  });
+  std::vector<std::string> sorted;
+  sorted.reserve(names.size());
+  for (const Key& key : keys) sorted.push_back(std::move(names[key.index]));
+  names = std::move(sorted);
+}
+
 Error add_named(TransferArea& area, unsigned mask, std::string_view name) {
   const Result<Place> place = resolve(name);
   if (place && place->status) add_if_wanted(area, mask, place->leaf, *place->status);
@@ -91,11 +128,7 @@ Error add_matches(TransferArea& area, unsigned mask, std::string_view directory,
   Result<std::vector<std::string>> names = scan_directory(place->directory);
   if (!names) return names.error();
   std::erase_if(*names, [&](const std::string& name) { return !name_matches(pattern, name); });
-  std::ranges::sort(*names, [](const std::string& a, const std::string& b) {
-    const int order = compare_nocase(a, b);
-    return order != 0 ? order < 0 : a < b;
-  });
-
+  sort_names(*names);
   return add_entries(area, mask, place->directory, *names);
 }
 

@@ -1,6 +1,7 @@
 // The grammar of a DOS file name. Nothing here touches the disk.
 #pragma once
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -33,18 +34,18 @@ constexpr bool can_be_made(std::string_view leaf) {
 
 /// Where the last component begins: after the last separator, else after the drive.
 constexpr std::size_t leaf_start(std::string_view name) {
-  const std::size_t separator = name.find_last_of(kSeparators);
-  if (separator != std::string_view::npos) return separator + 1;
+  const auto separator = std::ranges::find_if(name.rbegin(), name.rend(), is_separator);
+  if (separator != name.rend()) return static_cast<std::size_t>(name.rend() - separator);
   return has_drive(name) ? 2 : 0;
 }
 
 /// The pieces of a path between its runs of separators.
 inline std::vector<std::string_view> components(std::string_view path) {
   std::vector<std::string_view> pieces;
-  while (!path.empty()) {
-    const std::size_t length = std::min(path.find_first_of(kSeparators), path.size());
-    if (length != 0) pieces.push_back(path.substr(0, length));
-    path.remove_prefix(std::min(length + 1, path.size()));
+  for (auto start = path.begin(); start != path.end();) {
+    const auto end = std::find_if(start, path.end(), is_separator);
+    if (end != start) pieces.emplace_back(start, end);
+    start = end == path.end() ? end : end + 1;
   }
   return pieces;
 }

@@ -1,5 +1,6 @@
 #include "dos/resolve.h"
 
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -77,6 +78,13 @@ Result<std::string> walk(const Route& route) {
   return directory;
 }
 
+/// The way to a directory, written as one host path.
+std::string as_written(const Route& route) {
+  std::string directory = route.start;
+  for (const std::string_view step : route.steps) directory.append(step).push_back('/');
+  return directory;
+}
+
 /// A name taken apart.
 struct Target {
   Route route;
@@ -92,8 +100,7 @@ Result<Target> target_of(std::string_view name) {
   Result<Route> route = route_to(name.substr(0, split));
   if (!route) return route.error();
 
-  std::string directory = route->start;
-  for (const std::string_view step : route->steps) directory.append(step).push_back('/');
+  std::string directory = as_written(*route);
   return Target{std::move(*route), std::move(directory),
                 split < name.size() ? name.substr(split) : "."};
 }
@@ -101,6 +108,38 @@ Result<Target> target_of(std::string_view name) {
 /// Host directories by the way that they were written. Programs come back to the same few, so a
 /// route is walked only once, and again if its directory has gone.
 std::unordered_map<std::string, std::string> walked;
+
+/// The directory part of the name that `listed_file` was last asked about, and its way written as
+/// one host path: a program opens what a search found one file after another. Kept only for a
+/// part whose way hangs on no current directory, and believed only while its drive (if it names
+/// one) maps where it did.
+struct RecentDirectory {
+  std::string written;
+  char drive = '\0';
+  std::optional<std::string> root;
+  std::string as_written;
+};
+
+std::optional<RecentDirectory> recent;
+
+/// The way to the directory part of a name, written as one host path; empty for a part that
+/// leads nowhere.
+std::string as_written_of(std::string_view written) {
+  if (recent && written == recent->written &&
+      (recent->drive == '\0' || drive_root(recent->drive) == recent->root)) {
+    return recent->as_written;
+  }
+  const Result<Route> route = route_to(written);
+  if (!route) return {};
+  const std::string_view path = written.substr(has_drive(written) ? 2 : 0);
+  const bool from_root = !path.empty() && is_separator(path.front());
+  // "C:dir" and "\dir" start from the current directory, or the current drive.
+  if (!is_host_path(written) && has_drive(written) != from_root) return as_written(*route);
+  const char drive = has_drive(written) ? to_upper(written.front()) : '\0';
+  recent = {std::string(written), drive, drive != '\0' ? drive_root(drive) : std::nullopt,
+            as_written(*route)};
+  return recent->as_written;
+}
 
 }  // namespace
 
@@ -118,10 +157,11 @@ Result<Place> resolve(std::string_view name) {
 }
 
 std::string listed_file(std::string_view name) {
-  const Result<Target> target = target_of(name);
-  const auto known = target ? walked.find(target->directory_as_written) : walked.end();
+  const std::size_t split = leaf_start(name);
+  const std::string leaf(name.substr(split));
+  if (leaf.empty() || leaf == ".." || name.find('\0') != std::string_view::npos) return {};
+  const auto known = walked.find(as_written_of(name.substr(0, split)));
   if (known == walked.end()) return {};
-  const std::string leaf(target->leaf);
   return was_ordinary_file(known->second, leaf) ? known->second + leaf : std::string();
 }
 

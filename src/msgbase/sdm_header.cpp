@@ -78,8 +78,14 @@ void sdm_from_stored(const SdmStoredHeader& stored, MsgHeader& header, u16 defau
   header.origin = {default_zone, stored.origin_net, stored.origin_node};
   header.destination = {default_zone, stored.destination_net, stored.destination_node};
   if (stored.cost == complement(stored.times_read)) header.origin.point = stored.times_read;
+  const bool had_text = !header.date_text.empty();
   sdm_fix_date(header.date_written, stored.date_written, header.date_text);
-  sdm_fix_date(header.date_arrived, stored.date_arrived, header.date_text);
+  if (stored.date_arrived == stored.date_written && had_text) {
+    // The same stamp, or the same text read a second time: a text that is there stays as it is.
+    header.date_arrived = header.date_written;
+  } else {
+    sdm_fix_date(header.date_arrived, stored.date_arrived, header.date_text);
+  }
   header.reply_to = stored.reply_to.value();
   header.replies[0] = stored.next_reply.value();
   header.attributes = stored.attributes.value();

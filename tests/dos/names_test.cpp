@@ -163,6 +163,19 @@ TEST(DosNames, AFileThatASearchFoundIsStillLookedForOnceItIsRespelt) {
   EXPECT_EQ(content_of("area\\1.MSG"), "new");
 }
 
+TEST(DosNames, AFileThatASearchFoundIsOpenedWhereItsDriveNowLeads) {
+  const auto search_and_open = [] {
+    EXPECT_THAT(found("C:\\AREA\\*.msg"), ElementsAre("1.msg"));
+    return content_of("C:\\AREA\\1.msg");
+  };
+  const TempDrive first;
+  first.write("area/1.msg", "first");
+  EXPECT_EQ(search_and_open(), "first");
+  const TempDrive second;  // drive C: now leads here
+  second.write("area/1.msg", "second");
+  EXPECT_EQ(search_and_open(), "second");
+}
+
 TEST(DosSearch, MatchesWildcardsInSortedOrder) {
   const TempDrive drive;
   for (const char* name : {"b.QSF", "A.qsf", "a long name.qsf", "c.qsr", "readme", ".hidden"}) {
@@ -182,6 +195,13 @@ TEST(DosSearch, MatchesWildcardsInSortedOrder) {
   for (const auto& [pattern, names] : cases) EXPECT_EQ(found(pattern), names) << pattern;
   EXPECT_THAT(found("src\\s*", dos::kAttrDirectory), ElementsAre("sub"));
   EXPECT_THAT(found("src\\*den", dos::kAttrHidden), ElementsAre(".hidden"));
+
+  // Names alike in their first eight letters, or in all but case.
+  for (const char* name : {"Messages.10", "messages.1", "MESSAGES.1", "message", "messages"}) {
+    drive.write(std::string("Long/") + name, "");
+  }
+  EXPECT_THAT(found("long\\m*"),
+              ElementsAre("message", "messages", "MESSAGES.1", "messages.1", "Messages.10"));
 }
 
 TEST(DosDirectory, NeverReplacesAFileNorRemovesAReadOnlyOne) {
