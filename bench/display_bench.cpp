@@ -85,13 +85,15 @@ std::string converted(const test::TempDrive& drive, const std::string& program,
 }
 
 void compare(const std::string& program, const std::string& input, std::string_view content) {
-  const double yardstick = best_time([&] {
-    require_success(test::run_host("gzip", {"-1", "-k", "-f", input}));
-  });
-  const double seconds = best_time([&] {
-    require_success(test::run(program, {input, "out.tmp"}));
-  });
-  report_ratio(format_text("%s: 20 MB of %s / gzip -1", program, content), seconds, yardstick, 1);
+  const BestTimes times =
+      best_times_in_turn({[&] {
+                           require_success(test::run(program, {input, "out.tmp"}));
+                         }},
+                         {[&] {
+                           require_success(test::run_host("gzip", {"-1", "-k", "-f", input}));
+                         }});
+  report_ratio(format_text("%s: 20 MB of %s / gzip -1", program, content), times.seconds,
+               times.yardstick_seconds, 1);
 }
 
 void measure() {

@@ -42,9 +42,10 @@ void measure() {
     drive.make_directory("vel/area");
   };
   const std::string directory = drive.path("vel/area");
-  const double yardstick = best_time([&] { bare(directory); }, fresh_directory);
-  report_ratio("DOS layer: create and open 20,000 files / bare system calls",
-               best_time(through_the_layer, fresh_directory), yardstick, 3);
+  const BestTimes times = best_times_in_turn({through_the_layer, fresh_directory},
+                                             {[&] { bare(directory); }, fresh_directory});
+  report_ratio("DOS layer: create and open 20,000 files / bare system calls", times.seconds,
+               times.yardstick_seconds, 3);
 }
 
 }  // namespace

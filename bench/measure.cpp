@@ -19,17 +19,26 @@ const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 }  // namespace
 
 double best_time(const std::function<void()>& work, const std::function<void()>& prepare) {
+  return best_times_in_turn({work, prepare}, {[] {}}).seconds;
+}
+
+BestTimes best_times_in_turn(const Timed& work, const Timed& yardstick) {
   // What the setup wrote goes to the disk now, not while the work is timed.
   require_success(test::run_host("sync", {}));
-  std::chrono::duration<double> best(std::numeric_limits<double>::max());
+  const auto time = [](const Timed& timed, std::chrono::duration<double>& best) {
+    timed.prepare();
+    const auto start = std::chrono::steady_clock::now();
+    timed.work();
+    best = std::min<std::chrono::duration<double>>(best, std::chrono::steady_clock::now() - start);
+  };
+  std::chrono::duration<double> best_work(std::numeric_limits<double>::max());
+  std::chrono::duration<double> best_yardstick = best_work;
   const auto enough = std::chrono::steady_clock::now() + kLeastTime;
   for (int run = 0; run < kLeastRuns || std::chrono::steady_clock::now() < enough; ++run) {
-    prepare();
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    best = std::min<decltype(best)>(best, std::chrono::steady_clock::now() - start);
+    time(work, best_work);
+    time(yardstick, best_yardstick);
   }
-  return best.count();
+  return {best_work.count(), best_yardstick.count()};
 }
 
 void report_ratio(std::string_view what, double seconds, double yardstick_seconds, double target) {

@@ -13,6 +13,21 @@ namespace velmora::bench {
 double best_time(
     const std::function<void()>& work, const std::function<void()>& prepare = [] {});
 
+/// Something to time, and what must be done before each run of it, untimed.
+struct Timed {
+  std::function<void()> work;
+  std::function<void()> prepare = [] {};
+};
+
+struct BestTimes {
+  double seconds;
+  double yardstick_seconds;
+};
+
+/// The best runs of a work and of its yardstick, timed in turns: a slow spell of a shared machine
+/// then falls on both alike, and cannot make the one look faster or slower than the other.
+BestTimes best_times_in_turn(const Timed& work, const Timed& yardstick);
+
 /// Prints how many times as long as the yardstick something took, beside the most that it may.
 void report_ratio(std::string_view what, double seconds, double yardstick_seconds, double target);
 

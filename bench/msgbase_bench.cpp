@@ -64,9 +64,11 @@ void measure_headers() {
   store("scanned", kMapiTypeSdm, false, kScanned);
   std::vector<std::string> args = {"-qc190"};
   for (u32 n = 1; n <= kScanned; ++n) args.push_back(format_text("scanned/%u.msg", n));
-  const double yardstick = best_time([&] { require_success(test::run_host("head", args)); });
-  report_ratio("*.msg: open an area and read 20,000 headers / head -qc190",
-               best_time([] { read("C:\\Scanned", kMapiTypeSdm, kScanned, {}); }), yardstick, 3);
+  const BestTimes times =
+      best_times_in_turn({[] { read("C:\\Scanned", kMapiTypeSdm, kScanned, {}); }},
+                         {[&] { require_success(test::run_host("head", args)); }});
+  report_ratio("*.msg: open an area and read 20,000 headers / head -qc190", times.seconds,
+               times.yardstick_seconds, 3);
 }
 
 void measure() {

@@ -47,14 +47,16 @@ void measure(std::string_view extension) {
   head_args.insert(head_args.begin(), "-qc190");
 
   long peak_kib = 0;
-  const double seconds = best_time([&] {
-    peak_kib = std::max(peak_kib, require_success(test::run("kivett", {"-pvel", "-c"})).peak_kib);
-  });
+  const BestTimes times = best_times_in_turn(
+      {[&] {
+        peak_kib =
+            std::max(peak_kib, require_success(test::run("kivett", {"-pvel", "-c"})).peak_kib);
+      }},
+      {[&] { require_success(test::run_host("head", head_args)); }});
   require(drive.read("vel/large/scanfile.dat").size() == 4 + 40 * kMessages / 2, "scan file");
-  const double yardstick = best_time([&] { require_success(test::run_host("head", head_args)); });
 
   const std::string what = format_text("KIVETT: 20,000 *.%s files, 20,000 users", extension);
-  report_ratio(what + " / head -qc190", seconds, yardstick, 3);
+  report_ratio(what + " / head -qc190", times.seconds, times.yardstick_seconds, 3);
   report_memory(what, peak_kib, 64);
 }
 

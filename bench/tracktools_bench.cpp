@@ -63,27 +63,28 @@ void measure() {
     for (const std::string_view name : names) std::filesystem::remove(drive.path(name));
   };
 
-  const double sqlite_import =
-      best_time([] { require_success(test::run_host("sqlite3", kSqliteImport)); },
-                [&] { remove_all_of({"yardstick.db"}); });
   long peak_kib = 0;
-  const double ledgin = best_time([&] { peak_kib = require_success(test::run("ledgin")).peak_kib; },
-                                  [&] {
-                                    remove_all_of({"trkmsg.db", "trkmsg.i00", "trkmsg.i01",
-                                                   "trkmsg.i02", "trkown.i00", "trkarea.i00"});
-                                  });
-  report_ratio("LEDGIN: 100,000 messages / sqlite3 .import", ledgin, sqlite_import, 1);
+  const BestTimes import_times =
+      best_times_in_turn({[&] { peak_kib = require_success(test::run("ledgin")).peak_kib; },
+                          [&] {
+                            remove_all_of({"trkmsg.db", "trkmsg.i00", "trkmsg.i01", "trkmsg.i02",
+                                           "trkown.i00", "trkarea.i00"});
+                          }},
+                         {[] { require_success(test::run_host("sqlite3", kSqliteImport)); },
+                          [&] { remove_all_of({"yardstick.db"}); }});
+  report_ratio("LEDGIN: 100,000 messages / sqlite3 .import", import_times.seconds,
+               import_times.yardstick_seconds, 1);
   report_memory("LEDGIN: memory", peak_kib, kMemoryTargetMib);
 
-  const double sqlite_export =
-      best_time([] { require_success(test::run_host("sqlite3", kSqliteExport)); },
-                [&] { remove_all_of({"yardstick.csv"}); });
-  const double ledgout =
-      best_time([&] { peak_kib = require_success(test::run("ledgout")).peak_kib; },
-                [&] { remove_all_of({"trkmsg.dbf"}); });
+  const BestTimes export_times =
+      best_times_in_turn({[&] { peak_kib = require_success(test::run("ledgout")).peak_kib; },
+                          [&] { remove_all_of({"trkmsg.dbf"}); }},
+                         {[] { require_success(test::run_host("sqlite3", kSqliteExport)); },
+                          [&] { remove_all_of({"yardstick.csv"}); }});
   require_every_message("yardstick.csv");
   require_every_message("trkmsg.dbf");
-  report_ratio("LEDGOUT: 100,000 messages / sqlite3 CSV export", ledgout, sqlite_export, 1.5);
+  report_ratio("LEDGOUT: 100,000 messages / sqlite3 CSV export", export_times.seconds,
+               export_times.yardstick_seconds, 1.5);
   report_memory("LEDGOUT: memory", peak_kib, kMemoryTargetMib);
 }
 
