@@ -11,7 +11,8 @@ namespace velmora::bench {
 namespace {
 
 constexpr int kLeastRuns = 3;
-constexpr std::chrono::seconds kLeastTime{3};  // longer than the slow spells of a shared machine
+// Longer than the slow spells of a shared machine, which were seen to last four seconds.
+constexpr std::chrono::seconds kLeastTime{5};
 constexpr double kKibPerMib = 1024;
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }

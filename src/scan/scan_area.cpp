@@ -1,7 +1,5 @@
 #include "scan/scan_area.h"
 
-#include <chrono>
-
 #include "msgbase/mapi.h"
 #include "scan/scan_file.h"
 #include "scan/user_hash.h"
@@ -21,24 +19,10 @@ void progress(const ScanContext& context, Format<Values...> format, const Values
   console_flush();
 }
 
-/// The count on the area's line moves on every tenth message, but is shown at most this often:
-/// as often as anyone can read it, without a write to the console for each step.
-constexpr std::chrono::milliseconds kCountShownEvery{100};
-
-void count(const ScanContext& context, u32 number) {
-  static std::chrono::steady_clock::time_point shown;
-  if (context.has(kQuiet)) return;
-  print("\b\b\b\b%04d", number);
-  const auto now = std::chrono::steady_clock::now();
-  if (now - shown < kCountShownEvery) return;
-  shown = now;
-  console_flush();
-}
-
 /// Adds a record when the message is addressed to a user.
 void write_scan_record(const ScanContext& context, std::vector<ScanRecord>& records,
                        const OpenMsg& msg, u32 number) {
-  if (number % kProgressInterval == 0) count(context, number);
+  if (number % kProgressInterval == 0) progress(context, "\b\b\b\b%04d", number);
   MsgHeader header;
   if (!msg.read_header(header) || !is_user_name(context, header.to)) return;
   ScanRecord& record = records.emplace_back();
