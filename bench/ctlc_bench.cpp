@@ -22,34 +22,58 @@ std::string control_text(std::size_t areas) {
   return text;
 }
 
-struct Times {
-  double creating;
-  double existing;
+/// A board with that many areas, and GRALT compiling it: two of them are timed in turns, each run
+/// in its own board.
+class Compiled {
+ public:
+  explicit Compiled(std::size_t areas) : areas_(areas) {
+    board_.write_text("vel.ctl", control_text(areas));
+  }
+
+  /// Each run creates the bases anew. Those of earlier runs are moved aside: deleting them would
+  /// slow the next ones' creation.
+  Timed creating() {
+    return {[this] { compile(); },
+            [this] {
+              board_.drive.enter("vel");
+              if (runs_++ > 0) std::filesystem::rename("msg", std::to_string(runs_));
+              board_.make_directory("msg");
+            }};
+  }
+
+  Timed with_the_bases_there() {
+    return {[this] { compile(); }, [this] { board_.drive.enter("vel"); }};
+  }
+
+  void check() const {
+    require(board_.drive.list("vel/msg").size() == 2 * areas_, "a base for every area");
+    require(board_.read("area.dat").size() == kLegacyRecordSize * areas_,
+            "a legacy record for each");
+  }
+
+ private:
+  void compile() const {
+    const test::RunOptions drive_c{.environment = {{"VELMORA_DRIVE_C", board_.drive.root()}}};
+    require_success(test::run("gralt", {"vel", "-x", "-2a", "-u"}, drive_c));
+  }
+
+  std::size_t areas_;
+  test::Board board_;
+  int runs_ = 0;
 };
 
-Times compile_times(std::size_t areas) {
-  const test::Board board;
-  board.write_text("vel.ctl", control_text(areas));
-  const auto compile = [] { require_success(test::run("gralt", {"vel", "-x", "-2a", "-u"})); };
-  // The bases of earlier runs are moved aside: deleting them would slow the next ones' creation.
-  int runs = 0;
-  const auto fresh_directory = [&] {
-    if (runs++ > 0) std::filesystem::rename("msg", std::to_string(runs));
-    board.make_directory("msg");
-  };
-  const Times times{best_time(compile, fresh_directory), best_time(compile)};
-  require(board.drive.list("vel/msg").size() == 2 * areas, "a base for every area");
-  require(board.read("area.dat").size() == kLegacyRecordSize * areas, "a legacy record for each");
-  return times;
-}
-
 void measure() {
-  const Times few = compile_times(500);
-  const Times many = compile_times(5000);
-  report_ratio("GRALT: 5,000 message areas / 500, creating the bases", many.creating, few.creating,
-               15);
-  report_ratio("GRALT: 5,000 message areas / 500, with the bases there", many.existing,
-               few.existing, 15);
+  Compiled few(500);
+  Compiled many(5000);
+  const BestTimes creating = best_times_in_turn(many.creating(), few.creating());
+  const BestTimes existing =
+      best_times_in_turn(many.with_the_bases_there(), few.with_the_bases_there());
+  few.check();
+  many.check();
+  report_ratio("GRALT: 5,000 message areas / 500, creating the bases", creating.seconds,
+               creating.yardstick_seconds, 15);
+  report_ratio("GRALT: 5,000 message areas / 500, with the bases there", existing.seconds,
+               existing.yardstick_seconds, 15);
 }
 
 }  // namespace

@@ -41,22 +41,23 @@ void read(const std::string& name, u16 type, u32 count, std::span<char> text) {
 }
 
 /// Each run has an area of its own: deleting the last one's files would slow it down.
-double time_round_trip(u16 type, bool locked, u32 count) {
-  static int runs = 0;
-  std::string text = kText;
-  return best_time([&] {
+Timed round_trip(u16 type, bool locked, u32 count) {
+  return {[=] {
+    static int runs = 0;
+    std::string text = kText;
     const std::string name = format_text("C:\\Area%d", ++runs);
     store(name, type, locked, count);
     read(name, type, count, text);
-  });
+  }};
 }
 
 void measure_scaling(std::string_view format, u16 type) {
   for (const bool locked : {false, true}) {
-    const double few = time_round_trip(type, locked, kFew);
+    const BestTimes times =
+        best_times_in_turn(round_trip(type, locked, kMany), round_trip(type, locked, kFew));
     report_ratio(format_text("%s%s: write and read 50,000 messages / 5,000", format,
                              locked ? ", locked" : ""),
-                 time_round_trip(type, locked, kMany), few, 15);
+                 times.seconds, times.yardstick_seconds, 15);
   }
 }
 

@@ -34,24 +34,30 @@ std::string source_of(const Action& action, std::size_t users) {
   return records;
 }
 
-double time_of(const Action& action, std::size_t users) {
-  const test::TempDrive drive;
-  const std::string source = source_of(action, users);
-  const auto lay_out_source_alone = [&] {
-    for (const std::string& name : drive.list()) drive.remove(name);
-    drive.write(action.source, source);
-  };
-  const double seconds = best_time(
-      [&] { require_success(test::run("folkshift", {action.argument})); }, lay_out_source_alone);
-  require(drive.read("user.bbs").size() == users * kUserSize, "every user is there");
-  return seconds;
+/// A run of the action on that many users, in a directory of their own, which the run enters.
+Timed run_on(const test::TempDrive& drive, const Action& action, std::size_t users) {
+  const std::string directory = std::to_string(users);
+  drive.make_directory(directory);
+  return {[&action] { require_success(test::run("folkshift", {action.argument})); },
+          [&drive, &action, directory, source = source_of(action, users)] {
+            drive.enter(directory);
+            for (const std::string& name : drive.list(directory))
+              drive.remove(directory + '/' + name);
+            drive.write(directory + '/' + action.source, source);
+          }};
 }
 
 void measure() {
   for (const Action& action : kActions) {
-    const double yardstick = time_of(action, 5000);
+    const test::TempDrive drive;
+    const BestTimes times =
+        best_times_in_turn(run_on(drive, action, 50000), run_on(drive, action, 5000));
+    for (const std::size_t users : {50000, 5000}) {
+      require(drive.read(std::to_string(users) + "/user.bbs").size() == users * kUserSize,
+              "every user is there");
+    }
     report_ratio(format_text("folkshift %s: 50,000 users / 5,000 users", action.argument),
-                 time_of(action, 50000), yardstick, 15);
+                 times.seconds, times.yardstick_seconds, 15);
   }
 }
 
