@@ -19,10 +19,6 @@ const char* verdict(bool met) { return met ? "met" : "MISSED"; }
 
 }  // namespace
 
-double best_time(const std::function<void()>& work, const std::function<void()>& prepare) {
-  return best_times_in_turn({work, prepare}, {[] {}}).seconds;
-}
-
 BestTimes best_times_in_turn(const Timed& work, const Timed& yardstick) {
   // What the setup wrote goes to the disk now, not while the work is timed.
   require_success(test::run_host("sync", {}));

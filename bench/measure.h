@@ -8,11 +8,6 @@
 
 namespace velmora::bench {
 
-/// The seconds that the best run of `work` takes, of three or as many as fit into three seconds.
-/// `prepare` runs before each, untimed.
-double best_time(
-    const std::function<void()>& work, const std::function<void()>& prepare = [] {});
-
 /// Something to time, and what must be done before each run of it, untimed.
 struct Timed {
   std::function<void()> work;
@@ -24,8 +19,9 @@ struct BestTimes {
   double yardstick_seconds;
 };
 
-/// The best runs of a work and of its yardstick, timed in turns: a slow spell of a shared machine
-/// then falls on both alike, and cannot make the one look faster or slower than the other.
+/// The best runs of a work and of its yardstick, timed in turns, at least three of each and as many
+/// as fit into five seconds: a slow spell of a shared machine then falls on both alike, and cannot
+/// make the one look faster or slower than the other.
 BestTimes best_times_in_turn(const Timed& work, const Timed& yardstick);
 
 /// Prints how many times as long as the yardstick something took, beside the most that it may.

@@ -110,9 +110,9 @@ Result<Target> target_of(std::string_view name) {
 std::unordered_map<std::string, std::string> walked;
 
 /// The directory part of the name that `listed_file` was last asked about, and its way written as
-/// one host path: a program opens what a search found one file after another. Kept only for a
-/// part whose way hangs on no current directory, and believed only while its drive (if it names
-/// one) maps where it did.
+/// one host path: a program opens what a search found one file after another. Not kept for a part
+/// whose way hangs on which drive is current, and believed only while its drive (if it names one)
+/// maps where it did.
 struct RecentDirectory {
   std::string written;
   char drive = '\0';

@@ -196,12 +196,13 @@ TEST(DosSearch, MatchesWildcardsInSortedOrder) {
   EXPECT_THAT(found("src\\s*", dos::kAttrDirectory), ElementsAre("sub"));
   EXPECT_THAT(found("src\\*den", dos::kAttrHidden), ElementsAre(".hidden"));
 
-  // Names alike in their first eight letters, or in all but case.
-  for (const char* name : {"Messages.10", "messages.1", "MESSAGES.1", "message", "messages"}) {
+  // Names alike in their first eight letters, or in all but case; bytes above 127 come last.
+  for (const char* name :
+       {"Messages.10", "messages.1", "MESSAGES.1", "message", "messages", "m\xE9l", "n"}) {
     drive.write(std::string("Long/") + name, "");
   }
-  EXPECT_THAT(found("long\\m*"),
-              ElementsAre("message", "messages", "MESSAGES.1", "messages.1", "Messages.10"));
+  EXPECT_THAT(found("long\\*"), ElementsAre("message", "messages", "MESSAGES.1", "messages.1",
+                                            "Messages.10", "m\xE9l", "n"));
 }
 
 TEST(DosDirectory, NeverReplacesAFileNorRemovesAReadOnlyOne) {
