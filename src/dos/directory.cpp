@@ -60,12 +60,13 @@ void add_if_wanted(TransferArea& area, unsigned mask, std::string name, const st
   if ((needs_asking & ~mask) == 0) area.matches.push_back(std::move(entry));
 }
 
-/// The first eight bytes of a name as one number, which orders names as their bytes do as far as
-/// it reaches. A directory's names mostly differ in those, so that a sort compares few texts.
+/// The first eight bytes of a name's lower-case form as one number, which orders names as
+/// `compare_nocase` does as far as it reaches. A directory's names mostly differ in those, so that
+/// a sort compares few texts.
 std::uint64_t head_of(std::string_view name) {
   std::uint64_t head = 0;
   for (std::size_t i = 0; i < sizeof head; ++i) {
-    head = head << 8U | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0U);
+    head = head << 8U | (i < name.size() ? static_cast<unsigned char>(to_lower(name[i])) : 0U);
   }
   return head;
 }
@@ -77,17 +78,14 @@ void sort_names(std::vector<std::string>& names) {
     std::uint64_t head;
     std::uint32_t index;
   };
-  std::vector<std::string> lowered;
   std::vector<Key> keys;
-  lowered.reserve(names.size());
   keys.reserve(names.size());
   for (const std::string& name : names) {
-    keys.push_back(
-        {head_of(lowered.emplace_back(to_lower(name))), static_cast<std::uint32_t>(keys.size())});
+    keys.push_back({head_of(name), static_cast<std::uint32_t>(keys.size())});
   }
   std::ranges::sort(keys, [&](const Key& a, const Key& b) {
     if (a.head != b.head) return a.head < b.head;
-    const int by_case = lowered[a.index].compare(lowered[b.index]);
+    const int by_case = compare_nocase(names[a.index], names[b.index]);
     return by_case != 0 ? by_case < 0 : names[a.index] < names[b.index];
   });
   std::vector<std::string> sorted;

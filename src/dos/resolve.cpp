@@ -15,6 +15,9 @@ namespace {
 struct Route {
   std::string start;
   std::vector<std::string_view> steps;
+  char drive = '\0';  ///< whose mapping the start is, if any
+  /// As for "C:dir" and "\dir": the way hangs on which drive is current.
+  bool by_current_drive = false;
 };
 
 Result<Route> route_to(std::string_view directory) {
@@ -26,11 +29,12 @@ Result<Route> route_to(std::string_view directory) {
   const char drive = has_drive(directory) ? to_upper(directory.front()) : '\0';
   if (!from_root && (drive == '\0' || drive == current_drive())) {
     // Not by its full path: under `su` the directories above may be closed to us.
-    return Route{"./", components(path)};
+    return Route{"./", components(path), '\0', drive != '\0'};
   }
-  const std::optional<std::string> root = drive_root(drive != '\0' ? drive : current_drive());
+  const char mapped = drive != '\0' ? drive : current_drive();
+  const std::optional<std::string> root = drive_root(mapped);
   if (!root) return kPathNotFound;
-  return Route{*root + '/', components_from_root(path)};
+  return Route{*root + '/', components_from_root(path), mapped, drive == '\0' || !from_root};
 }
 
 /// Settles the place on a spelling, if something has it.
@@ -131,11 +135,8 @@ std::string as_written_of(std::string_view written) {
   }
   const Result<Route> route = route_to(written);
   if (!route) return {};
-  const std::string_view path = written.substr(has_drive(written) ? 2 : 0);
-  const bool from_root = !path.empty() && is_separator(path.front());
-  // "C:dir" and "\dir" start from the current directory, or the current drive.
-  if (!is_host_path(written) && has_drive(written) != from_root) return as_written(*route);
-  const char drive = has_drive(written) ? to_upper(written.front()) : '\0';
+  if (route->by_current_drive) return as_written(*route);
+  const char drive = route->drive;
   recent = {std::string(written), drive, drive != '\0' ? drive_root(drive) : std::nullopt,
             as_written(*route)};
   return recent->as_written;

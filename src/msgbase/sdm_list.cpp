@@ -34,7 +34,7 @@ void add_if_message(HookVector<SdmEntry>& entries, const DirSearch& file) {
   if (file.size < sizeof(SdmStoredHeader) || number < 1 || number > kSdmLastNumber) return;
   SdmEntry& entry = entries.emplace_back(SdmEntry{static_cast<u16>(number)});
   const std::string_view extension = path_extension(name);
-  const std::string_view digits = name.substr(0, name.size() - extension.size());
+  const std::string_view digits = path_without_extension(name);
   if (!digits.starts_with('0') && std::ranges::all_of(digits, is_digit)) {
     entry.extension = extension;
   }
