@@ -1,7 +1,5 @@
 #include "maint/mendmark.h"
 
-#include <limits>
-
 #include "support/bfile.h"
 #include "support/strings.h"
 #include "users/user_record.h"
@@ -53,7 +51,7 @@ bool give_fresh_slot(UserFile& users, i64 number) {
   }
 
   print("User #%d - old lastread %5d - ", number, user.lastread_slot);
-  if (users.highest_slot == std::numeric_limits<u16>::max()) {
+  if (users.highest_slot == kLastreadSlots - 1) {
     print("no lastread slot is left!\n");
     return false;
   }

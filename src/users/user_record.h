@@ -13,6 +13,9 @@ inline constexpr u8 kUserFormatMark = 23;
 /// In `privilege2_flags`: `privilege2` holds a privilege level.
 inline constexpr u8 kPrivilege2IsLevel = 0x04;
 
+/// `lastread_slot` has 16 bits, so a lastread file holds at most this many users, slots 0 to 65535.
+inline constexpr i64 kLastreadSlots = i64{1} << 16;
+
 /// The fields that are named for their offset, `at_162`, are the board's own business.
 struct UserRecord {
   FixedText<36> name;

@@ -80,6 +80,27 @@ TEST_F(InPlace, RenumbersEveryRecordAndReportsProgress) {
   expect_pair(drive, after);
 }
 
+TEST_F(InPlace, RenumbersOnlyAFileWhoseUsersAllHaveASlotOfTheirOwn) {
+  constexpr unsigned kSlots = 65536;
+  std::string before;
+  std::string after;
+  for (unsigned i = 0; i < kSlots; ++i) {
+    const std::string one = user("Ann", "Fox", static_cast<char>('0' + i % 64));
+    before += one;
+    after += renumbered(one, i);
+  }
+  const std::string one_more = before + user("Bob", "");
+  write_pair(drive, one_more);
+  const RunResult refused = run("folkshift", {"-l"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, kBanner + "Error!  No lastread slot is left for user #65536!  Aborting...\n");
+  expect_pair(drive, one_more);
+
+  write_pair(drive, before);
+  EXPECT_EQ(run("folkshift", {"-l"}).status, 0);
+  expect_pair(drive, after);
+}
+
 TEST_F(InPlace, RecomputesLevelsFromClasses) {
   const std::pair<int, unsigned> levels[] = {{0, 10},     {4, 50}, {8, 90},     {9, 9},  {10, 100},
                                              {11, 65535}, {-2, 0}, {-1, 65535}, {12, 12}};
