@@ -1,5 +1,8 @@
 #include "scan/scan_area.h"
 
+#include <cerrno>
+
+#include "dos/error.h"
 #include "msgbase/mapi.h"
 #include "scan/scan_file.h"
 #include "scan/user_hash.h"
@@ -19,39 +22,73 @@ void progress(const ScanContext& context, Format<Values...> format, const Values
   console_flush();
 }
 
-/// Adds a record when the message is addressed to a user.
-void write_scan_record(const ScanContext& context, std::vector<ScanRecord>& records,
+/// What a pass over the messages found.
+struct Findings {
+  std::vector<ScanRecord> records;
+  /// The first message that a node held, which a later run is to read. None when there was none.
+  std::optional<u32> first_held;
+};
+
+/// A message that another process holds open against readers, or has locked, is only busy, where a
+/// damaged one is passed over for good. The file layer leaves the reason in `errno`.
+bool is_held(int reason) {
+  return reason == dos::kSharingViolation || reason == dos::kLockViolation;
+}
+
+/// Adds a record when the message is addressed to a user. False when its header cannot be read.
+bool write_scan_record(const ScanContext& context, std::vector<ScanRecord>& records,
                        const OpenMsg& msg, u32 number) {
   if (number % kProgressInterval == 0) progress(context, "\b\b\b\b%04d", number);
   MsgHeader header;
-  if (!msg.read_header(header) || !is_user_name(context, header.to)) return;
+  if (!msg.read_header(header)) return false;
+  if (!is_user_name(context, header.to)) return true;
   ScanRecord& record = records.emplace_back();
   record.msg_number = static_cast<u16>(number);
   record.attr_low = static_cast<u16>(header.attributes);
   record.to_name = header.to.view();
+  return true;
 }
 
-std::vector<ScanRecord> scan_messages(const ScanContext& context, const OpenArea& base, u32 first) {
-  std::vector<ScanRecord> records;
+Findings scan_messages(const ScanContext& context, const OpenArea& base, u32 first) {
+  Findings found;
   for (u32 number = first; number <= base->highest; ++number) {
+    errno = dos::kOk;
     const OpenMsg msg(base, MsgMode::kRead, number);
-    if (msg) write_scan_record(context, records, msg, number);
+    const bool read = msg && write_scan_record(context, found.records, msg, number);
+    if (!read && !found.first_held && is_held(errno)) found.first_held = number;
   }
-  return records;
+  return found;
+}
+
+/// The messages of a `*.msg` area below the number. There a message's UID is its number.
+u32 count_below(const OpenArea& base, u32 number) {
+  const auto at_or_after = [&](u32 uid) {
+    const u32 found = base->ops->uid_to_number(base.get(), uid, UidMatch::kNext);
+    return found != kMapiFailed ? found : 0;
+  };
+  u32 count = base->count;
+  for (u32 listed = at_or_after(number); listed != 0; listed = at_or_after(listed + 1)) --count;
+  return count;
 }
 
 /// The records are gathered first, so that the board finds the old ones until the new are ready.
-void update_records(const ScanContext& context, const OpenArea& base, ScanFile& file) {
+/// Gives the first message that a node held.
+std::optional<u32> update_records(const ScanContext& context, const OpenArea& base,
+                                  ScanFile& file) {
   const std::optional<u32> scanned = file.scanned_up_to(base->count, base->highest);
+  Findings found;
   bool written = false;
   if (scanned && !context.has(kRebuild)) {
     progress(context, " - Updating %04d", *scanned);
-    written = file.append_records(scan_messages(context, base, *scanned + 1));
+    found = scan_messages(context, base, *scanned + 1);
+    written = file.append_records(found.records, *scanned);
   } else {
     progress(context, " - Building 0001");
-    written = file.replace_records(scan_messages(context, base, 1));
+    found = scan_messages(context, base, 1);
+    written = file.replace_records(found.records);
   }
   if (!written) fatal("\nError!  Cannot write to SCANFILE.DAT!\n");
+  return found.first_held;
 }
 
 }  // namespace
@@ -72,8 +109,11 @@ void scan_area(ScanContext& context, const MsgArea& area) {
   ScanFile file(name);
   if (!file) fatal("\nError!  Cannot open scanfile %s for write!\n", name);
 
-  update_records(context, base, file);
-  if (!file.finish(base->count, base->highest)) {
+  // A message that a node held is read by the next run, which goes on from the area below it.
+  const std::optional<u32> held = update_records(context, base, file);
+  const bool finished = held ? file.finish(count_below(base, *held), *held - 1)
+                             : file.finish(base->count, base->highest);
+  if (!finished) {
     print("\nError writing to scanfile %s!\n", name);
     context.failed = true;
   }

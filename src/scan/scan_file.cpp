@@ -1,11 +1,14 @@
 #include "scan/scan_file.h"
 
+#include <algorithm>
+
 #include "support/files.h"
 
 namespace velmora::scan {
 namespace {
 
 constexpr i64 kFirstRecordOffset = sizeof(ScanFileHeader);
+constexpr i64 kRecordSize = sizeof(ScanRecord);
 
 }  // namespace
 
@@ -25,14 +28,30 @@ bool ScanFile::replace_records(std::span<const ScanRecord> records) {
          write_or_take_back(kFirstRecordOffset, bytes_of(records));
 }
 
-bool ScanFile::append_records(std::span<const ScanRecord> records) {
-  old_length_ = file_.seek_end();
-  return old_length_ >= 0 && write_or_take_back(old_length_, bytes_of(records));
+bool ScanFile::append_records(std::span<const ScanRecord> records, u32 scanned) {
+  const i64 length = file_.seek_end();
+  old_length_ = length >= 0 ? end_of_records_up_to(scanned, length) : -1;
+  if (old_length_ < 0 || !write_or_take_back(old_length_, bytes_of(records))) return false;
+  const i64 end = old_length_ + std::ssize(bytes_of(records));
+  return end >= length || file_set_length(file_.handle(), end) == 0;
 }
 
 bool ScanFile::finish(u32 count, u32 highest) {
   const ScanFileHeader header{static_cast<i16>(count), static_cast<i16>(highest)};
   return write_or_take_back(0, bytes_of(header)) && file_.close();
+}
+
+/// Records of later messages are only ever at the end, and after a scan that nothing held there are
+/// none: then the last record is the only one read. A piece of a record at the end stays, as it
+/// always has, unless whole records before it go too.
+i64 ScanFile::end_of_records_up_to(u32 scanned, i64 length) {
+  const i64 whole = length - std::max<i64>(length - kFirstRecordOffset, 0) % kRecordSize;
+  i64 end = whole;
+  for (ScanRecord record; end > kFirstRecordOffset; end -= kRecordSize) {
+    if (!file_.read_at(end - kRecordSize, bytes_of(record))) return -1;
+    if (record.msg_number <= scanned) break;
+  }
+  return end == whole ? length : end;
 }
 
 bool ScanFile::write_or_take_back(i64 offset, ConstBytes bytes) {

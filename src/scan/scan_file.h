@@ -11,7 +11,8 @@ namespace velmora::scan {
 
 inline constexpr std::string_view kScanFileName = "scanfile.dat";
 
-/// The area at the end of the last scan. Both numbers are low 16 bits, read with their sign.
+/// The area at the end of the last scan, as far as the scan got: when a node held a message open,
+/// the area below that message. Both numbers are low 16 bits, read with their sign.
 struct ScanFileHeader {
   lei16 msg_count;
   lei16 high_msg;
@@ -28,6 +29,10 @@ static_assert(sizeof(ScanRecord) == 40);
 
 /// The header is written last, and what a failed write has left is taken back: the header never
 /// claims more than the records hold, and the next run lists no message twice.
+///
+/// A scan that finds a message held by a node records the area as it stood below that message, so
+/// that the next run goes on from there. It lists the later messages all the same; their records
+/// end the file, and the next run puts its own in their place.
 class ScanFile {
  public:
   /// Creates a file that is missing.
@@ -40,14 +45,16 @@ class ScanFile {
   /// since then. None when the file must be rebuilt.
   std::optional<u32> scanned_up_to(u32 count, u32 highest);
 
-  /// Puts the records in place of the file's own, or after them.
+  /// Puts the records in place of the file's own.
   [[nodiscard]] bool replace_records(std::span<const ScanRecord> records);
-  [[nodiscard]] bool append_records(std::span<const ScanRecord> records);
+  /// Puts the records after those of the messages up to the highest of the last scan.
+  [[nodiscard]] bool append_records(std::span<const ScanRecord> records, u32 scanned);
 
   /// Writes the header and closes the file.
   [[nodiscard]] bool finish(u32 count, u32 highest);
 
  private:
+  i64 end_of_records_up_to(u32 scanned, i64 length);
   bool write_or_take_back(i64 offset, ConstBytes bytes);
 
   File file_;

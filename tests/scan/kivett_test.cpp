@@ -189,14 +189,50 @@ TEST_F(Kivett, KnowsTheNamesAndAliasesOfAnyNumberOfUsers) {
                               scan_record(5, "Anon"));
 }
 
-TEST_F(Kivett, GivesNoRecordToAMessageWhoseHeaderCannotBeRead) {
-  post({"Ada Reed", "Bo Lind", ""});  // the empty name is that of the users' empty aliases
-  File locked("C:\\Vel\\notes\\2.msg", kOpenReadWrite);
-  ASSERT_TRUE(locked.lock(0, 190));
+TEST_F(Kivett, ListsAMessageThatANodeHeldOnceItLetsGoAndNoMessageTwice) {
+  const struct {
+    unsigned share;
+    bool header_locked;
+  } holds[] = {
+      {kShareDenyReadWrite, false},  // cannot be opened
+      {kShareDenyWrite, true},       // cannot be read
+      {kShareDenyWrite, false},      // is read at once
+  };
+  const std::string listed = scan_record(1, "Ada Reed") + scan_record(3, "Bo Lind");
+  const std::string fourth = scan_record(4, "Ada Reed");
+  const std::string fifth = scan_record(5, "Bo Lind");
+  for (const auto& [share, header_locked] : holds) {
+    drive_.remove("vel/notes");
+    drive_.make_directory("vel/notes");
+    post({"Ada Reed", "All", "Bo Lind", "Ada Reed", "Bo Lind"});
+    ChildProcess node([&] {
+      File file("C:\\Vel\\notes\\4.msg", kOpenReadWrite, share);
+      if (file && (!header_locked || file.lock(0, 190))) ChildProcess::hold();
+      return 1;
+    });
+    ASSERT_TRUE(node.wait_until_holding());
+
+    EXPECT_EQ(kivett({"notes"}).status, 0);
+    const bool readable = share == kShareDenyWrite && !header_locked;
+    EXPECT_EQ(notes_scan(), readable ? scan_header(5, 5) + listed + fourth + fifth
+                                     : scan_header(3, 3) + listed + fifth);
+
+    node.kill();
+    post({"Ada Reed"});
+    EXPECT_EQ(kivett({"notes"}).status, 0);
+    EXPECT_EQ(notes_scan(),
+              scan_header(6, 6) + listed + fourth + fifth + scan_record(6, "Ada Reed"));
+  }
+}
+
+TEST_F(Kivett, PassesOverADamagedMessageForGood) {
+  post({"Ada Reed", "Bo Lind", "Bo Lind"});
+  drive_.write("vel/notes/2.msg", field("Sender", 36) + field("Bo Lind", 36) + zeros(100));
 
   EXPECT_EQ(kivett({"notes"}).status, 0);
 
-  EXPECT_EQ(notes_scan(), scan_header(3, 3) + scan_record(1, "Ada Reed") + scan_record(3, ""));
+  EXPECT_EQ(notes_scan(),
+            scan_header(2, 3) + scan_record(1, "Ada Reed") + scan_record(3, "Bo Lind"));
 }
 
 TEST_F(Kivett, EndsWithStatus1AfterAHeaderThatCouldNotBeWritten) {
