@@ -93,7 +93,8 @@ TEST_F(InPlace, RenumbersOnlyAFileWhoseUsersAllHaveASlotOfTheirOwn) {
   write_pair(drive, one_more);
   const RunResult refused = run("folkshift", {"-l"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.out, kBanner + "Error!  No lastread slot is left for user #65536!  Aborting...\n");
+  EXPECT_EQ(refused.out,
+            kBanner + "Error!  No lastread slot is left for user #65536!  Aborting...\n");
   expect_pair(drive, one_more);
 
   write_pair(drive, before);
