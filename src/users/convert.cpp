@@ -83,7 +83,8 @@ template <class Record>
 void convert_foreign(std::string_view name) {
   Source source = open_source(name);
   confirm_overwrite();
-  convert<Record>(std::move(source), kForeignWording, [](const Record&, i32) {});
+  convert<Record>(std::move(source), kForeignWording,
+                  [](const Record&, i32 ordinal) { require_slot_for(ordinal); });
 }
 
 template <class Record, class Inspect>
@@ -100,6 +101,7 @@ void convert_opus(Run& /*run*/) { convert_foreign<OpusRecord>("user.dat"); }
 void convert_vel1(Run& /*run*/) {
   convert_older<Vel1Record>([](const Vel1Record& record, i32 ordinal) {
     if (ordinal == 0 && record.format_mark == kUserFormatMark) confirm_despite_format_mark();
+    require_slot_for(ordinal);
   });
 }
 

@@ -60,11 +60,8 @@ void swap_names(Run& run) {
 
 void renumber_slots(Run& run) {
   std::unique_ptr<UserDb> db = open_users(kCannotOpenToChange);
-  // Record n gets slot n. Past the last slot, two users would share one and overwrite each other's
-  // pointers, so a file with more users than slots is left as it is.
-  if (usr_count(db.get()) > kLastreadSlots) {
-    fatal("Error!  No lastread slot is left for user #%d!  Aborting...\n", kLastreadSlots);
-  }
+  // Before any record changes: the last one must have a slot too.
+  require_slot_for(i64{usr_count(db.get())} - 1);
   Progress progress;
   walk_users(*db, kAnyUser, [&](UserRecord& user, i32 number) {
     user.lastread_slot = static_cast<u16>(number);

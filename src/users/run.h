@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "support/console.h"
+#include "support/program.h"
+#include "users/user_record.h"
 
 namespace velmora::users {
 
@@ -12,6 +14,15 @@ struct Run {
   bool rewrite_failed = false;      ///< the run goes on, but its status is 1
   bool vel2_mark_accepted = false;  ///< the operator is asked about it only once
 };
+
+/// Ends the action when the record of this number, from 0, would get no lastread slot of its own.
+/// A user is given the slot of the record's number; past the last slot, the numbers would start
+/// again, and two users would overwrite each other's pointers.
+inline void require_slot_for(i64 number) {
+  if (number >= kLastreadSlots) {
+    fatal("Error!  No lastread slot is left for user #%d!  Aborting...\n", kLastreadSlots);
+  }
+}
 
 /// Counts the records of one action, on a line that is overwritten in place.
 class Progress {

@@ -313,6 +313,20 @@ TEST_P(Convert, AFileThatIsInTheWayLeavesTheOldUsersUnderTheirName) {
   expect_failure(convert(), "Error renaming USER$$$.IDX to USER.IDX!  Aborting...\n");
 }
 
+TEST_P(Convert, RefusesUsersPastTheLastLastreadSlotUnlessTheyBringTheirOwn) {
+  std::string source;
+  for (int i = 0; i <= 65536; ++i) source += kind.named("u" + std::to_string(i));
+  drive.write(kind.source, source);
+  old_users = drive.read("user.bbs");
+  const RunResult result = convert();
+  if (kind.size != kVel2.size) {
+    expect_failure(result, "Error!  No lastread slot is left for user #65536!  Aborting...\n");
+    return;
+  }
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(drive.read("user.bbs").size(), 65537 * kUserSize);
+}
+
 TEST_P(Convert, AMissingSourceIsNoticedBeforeAnythingIsTouched) {
   drive.remove(kind.source);
   const std::vector<std::string> files = drive.list();
