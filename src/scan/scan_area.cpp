@@ -52,7 +52,7 @@ bool write_scan_record(const ScanContext& context, std::vector<ScanRecord>& reco
 Findings scan_messages(const ScanContext& context, const OpenArea& base, u32 first) {
   Findings found;
   for (u32 number = first; number <= base->highest; ++number) {
-    errno = dos::kOk;
+    errno = dos::kOk;  // so that what an earlier message left there does not count for this one
     const OpenMsg msg(base, MsgMode::kRead, number);
     const bool read = msg && write_scan_record(context, found.records, msg, number);
     if (!read && !found.first_held && is_held(errno)) found.first_held = number;
