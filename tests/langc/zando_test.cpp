@@ -64,6 +64,7 @@ TEST(Zando, RefusesWithStatus1BeforeItChangesAnything) {
   drive.make_read_only("x.h");
   drive.write("x.src", "#include <parts/a>\n");
   drive.write("parts/a.zi", "#include <a>\n @ZUL # Include \"X.LTH\"\n");
+  drive.write("x.joined", "@ZUL  #include\n<x.vh>;\n");  // one statement over two lines
   const struct {
     Texts args;
     const char* message;
@@ -78,6 +79,7 @@ TEST(Zando, RefusesWithStatus1BeforeItChangesAnything) {
       {{"-p", "x.lth", "-d"}, "Will not write over 'x.lth'"},
       {{"-p", "x.vh"}, "Will not write over 'x.vh'"},
       {{"-p", "x.src", "-d"}, "Will not write over 'x.lth'"},
+      {{"-p", "x.joined"}, "Will not write over 'x.vh'"},
   };
   for (const auto& [args, message] : cases) {
     const RunResult result = run("zando", args);
