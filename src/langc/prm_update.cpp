@@ -52,7 +52,7 @@ bool lc_update_prm(std::string_view prm_name, const LtfImage& ltf, std::string_v
   }
   if (const auto* none = std::get_if<NoUpdate>(&opened)) return *none == NoUpdate::kPassedOver;
 
-  OpenPrm& prm = std::get<OpenPrm>(opened);
+  auto& prm = std::get<OpenPrm>(opened);
   PrmRecord& record = prm.image.record;
   const bool is_first_language = equals_nocase(prm.image.text(record.lang_names[0]), base_name);
   ltf_make_room(record, ltf.header, ltf.directory, is_first_language);

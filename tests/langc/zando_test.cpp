@@ -7,8 +7,8 @@
 
 #include "fixture.h"
 #include "formats/prm.h"
-#include "support/file.h"
 #include "langc/timer.h"
+#include "support/file.h"
 
 namespace velmora::test {
 namespace {
