@@ -167,8 +167,9 @@ class Output {
   /// The file, to be opened and emptied along with the other two.
   FreshFile fresh() {
     return {name_, "\nError opening '%s' for write!\n", [this](bool create) {
-              file_ = bfile_open(name_, kBFileRead | kBFileWrite | (create ? kBFileCreate : 0),
-                                 kBFileDenyNone, buffer_size_);
+              const unsigned mode = kBFileRead | kBFileWrite;
+              file_ = bfile_open(name_, create ? mode | kBFileCreate : mode, kBFileDenyNone,
+                                 buffer_size_);
               return file_ ? bfile_fd(*file_) : -1;
             }};
   }
