@@ -8,18 +8,25 @@
 namespace velmora::ctlc {
 namespace {
 
+/// The board finds an area through the index, so neither file may change unless both can.
 void create_files(AreaSet& set, std::string_view base, le32 magic, const AreaMessages& messages) {
   if (base.empty()) fatal("%s", messages.no_base_name);
   set.data_name = std::string(base).append(kAreaDataExtension);
   set.index_name = std::string(base).append(kAreaIndexExtension);
 
-  set.data = File(set.data_name, kOpenReadWrite | kOpenCreate | kOpenTruncate | kOpenBinary);
-  if (!set.data) fatal(messages.cannot_open_data, set.data_name);
+  const auto opener = [](File& file, std::string_view name, unsigned access) {
+    return [&file, name, access](bool create) {
+      file = File(name, access | kOpenBinary | (create ? kOpenCreate : 0));
+      return file.handle();
+    };
+  };
+  ctl_open_fresh({
+      {set.data_name, messages.cannot_open_data, opener(set.data, set.data_name, kOpenReadWrite)},
+      {set.index_name, messages.cannot_open_index,
+       opener(set.index, set.index_name, kOpenWriteOnly)},
+  });
   if (!set.data.write_all(bytes_of(magic))) fatal(messages.cannot_write_magic, set.data_name);
   set.end = kFirstAreaOffset;
-
-  set.index = File(set.index_name, kOpenOutput);
-  if (!set.index) fatal(messages.cannot_open_index, set.index_name);
 }
 
 void append(AreaSet& set, std::string_view name, std::initializer_list<ConstBytes> pieces) {

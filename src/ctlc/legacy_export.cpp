@@ -162,11 +162,16 @@ constexpr std::string_view kIndexFiles = "index files";
 /// One of the three files. Every failure is fatal.
 class Output {
  public:
-  Output(std::string_view name, std::size_t buffer_size)
-      : name_(name),
-        file_(bfile_open(name, kBFileRead | kBFileWrite | kBFileCreate | kBFileTruncate,
-                         kBFileDenyNone, buffer_size)) {
-    if (!file_) fatal("\nError opening '%s' for write!\n", name);
+  Output(std::string_view name, std::size_t buffer_size) : name_(name), buffer_size_(buffer_size) {}
+
+  /// The file, to be opened and emptied along with the other two.
+  FreshFile fresh() {
+    return {name_, "\nError opening '%s' for write!\n", [this](bool create) {
+              const unsigned mode = kBFileRead | kBFileWrite;
+              file_ = bfile_open(name_, create ? mode | kBFileCreate : mode, kBFileDenyNone,
+                                 buffer_size_);
+              return file_ ? bfile_fd(*file_) : -1;
+            }};
   }
 
   i64 position() const { return bfile_tell(*file_); }
@@ -189,6 +194,7 @@ class Output {
   }
 
   std::string name_;
+  std::size_t buffer_size_;
   std::unique_ptr<BFile> file_;
 };
 
@@ -263,17 +269,30 @@ void legacy_write_msg(Export& out, const MsgArea& area) {
   out.dat.seek(end, kDataFile);
 }
 
+/// The areas of one kind, to be read back.
+template <class Record>
+struct Source {
+  std::string_view base;
+  std::string_view noun;
+  std::unique_ptr<AreaFile> file;
+};
+
+template <class Record>
+Source<Record> open_source(const Compiler& c, u16 base_name, std::string_view noun) {
+  const std::string_view base = prm_text(c, base_name);
+  std::unique_ptr<AreaFile> file = area_open(base, Record::kKind);
+  if (!file) fatal("Error opening %s data file %s for read!\n", noun, base);
+  return {base, noun, std::move(file)};
+}
+
 /// Converts every record of one kind, the divisions too.
 template <class Record>
-void export_areas(Export& out, u16 base_name, std::string_view noun,
+void export_areas(Export& out, Source<Record>& source,
                   void (*write)(Export&, const Area<Record>&)) {
-  const std::string_view base = prm_text(out.c, base_name);
-  const std::unique_ptr<AreaFile> file = area_open(base, Record::kKind);
-  if (!file) fatal("Error opening %s data file %s for read!\n", noun, base);
-
-  AreaSearch search{.file = *file, .flags = kAreaFindDivisions};
+  AreaSearch search{.file = *source.file, .flags = kAreaFindDivisions};
   for (Area<Record> area; area_find_next(search, area, false) == 0;) write(out, area);
-  if (search.damaged) fatal("Error reading %s data file %s!\n", noun, base);
+  if (search.damaged) fatal("Error reading %s data file %s!\n", source.noun, source.base);
+  source.file.reset();
 }
 
 }  // namespace
@@ -284,15 +303,19 @@ void legacy_export(Compiler& c) {
 
   auto by_name = skip_create<Placement>(kSkipMaxLevels, kSkipThreshold, compare_placements);
   if (!by_name) fatal("Can't allocate memory for skip list!\n");
+  // The old files stay as they are unless everything that the export needs can be opened.
+  Source<FileAreaRecord> file_areas = open_source<FileAreaRecord>(c, c.prm.file_area_data, "file");
+  Source<MsgAreaRecord> msg_areas = open_source<MsgAreaRecord>(c, c.prm.msg_area_data, "message");
   const std::string_view idx_name = prm_text(c, c.prm.legacy_area_idx);
   Export out{.c = c,
              .by_name = std::move(by_name),
              .dat = {prm_text(c, c.prm.legacy_area_dat), kDatBufferSize},
              .ndx = {ndx_name(idx_name), kNdxBufferSize},
              .idx = {idx_name, kIdxBufferSize}};
+  ctl_open_fresh({out.dat.fresh(), out.ndx.fresh(), out.idx.fresh()});
 
-  export_areas(out, c.prm.file_area_data, "file", legacy_write_file);
-  export_areas(out, c.prm.msg_area_data, "message", legacy_write_msg);
+  export_areas(out, file_areas, legacy_write_file);
+  export_areas(out, msg_areas, legacy_write_msg);
 
   out.idx.close(kIndexFile);
   out.ndx.close(kIndexFile);

@@ -1,10 +1,14 @@
 #include "ctlc/s_misc.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <utility>
+#include <vector>
 
 #include "ctlc/compiler.h"
 #include "ctlc/prm_file.h"
 #include "ctlc/words.h"
+#include "support/files.h"
 #include "support/memory.h"
 
 namespace velmora {
@@ -126,6 +130,28 @@ void ctl_write_file(const OutputFile& output, std::initializer_list<ConstBytes> 
   if (!file) fatal(output.open_error, output.name);
   const auto write = [&](ConstBytes piece) { return file.write_all(piece); };
   if (!std::ranges::all_of(pieces, write) || !file.close()) fatal(output.write_error, output.name);
+}
+
+void ctl_open_fresh(std::initializer_list<FreshFile> files) {
+  std::vector<std::pair<const FreshFile*, int>> opened;
+  std::vector<const FreshFile*> missing;
+  for (const FreshFile& file : files) {
+    if (const int handle = file.open(false); handle >= 0) {
+      opened.emplace_back(&file, handle);
+    } else if (errno == dos::kFileNotFound) {
+      missing.push_back(&file);
+    } else {
+      fatal(file.open_error, file.name);
+    }
+  }
+  for (const FreshFile* file : missing) {
+    const int handle = file->open(true);
+    if (handle < 0) fatal(file->open_error, file->name);
+    opened.emplace_back(file, handle);
+  }
+  for (const auto& [file, handle] : opened) {
+    if (file_set_length(handle, 0) != 0) fatal_write(file->name);
+  }
 }
 
 void fatal_write(std::string_view name) { fatal(kWriteError, name); }

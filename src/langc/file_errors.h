@@ -15,6 +15,11 @@ namespace velmora::langc {
   fatal("\nFatal error reading '%s'!  Aborting...\n", name);
 }
 
+/// For a parameter file that is there but could not be opened to be updated.
+[[noreturn]] inline void lc_fatal_update(std::string_view name) {
+  fatal("\nError opening '%s' for write!  The PRM file has not been updated.\n", name);
+}
+
 [[noreturn]] inline void lc_fatal_write(std::string_view name) {
   fatal("\nFatal error writing '%s'!  Aborting...\n", name);
 }

@@ -48,13 +48,40 @@ bool is_heap_statement(std::string_view statement) {
   return statement.starts_with(kSystemHeapMark) || statement.starts_with(kUserHeapMark);
 }
 
-std::string join_lines(SourceStack& source, std::string_view first_line) {
+/// How a statement begins on its first line.
+struct StatementStart {
+  std::string_view text;  ///< after the prefixes
+  StatementFlags flags;
+};
+
+/// None for a blank line, a comment, or a line meant for another platform.
+std::optional<StatementStart> begin_statement(std::string_view line) {
+  line = skip_blanks(line);
+  if (line.empty() || line.starts_with(';')) return std::nullopt;
+  const std::optional<StatementFlags> flags = take_prefixes(line);
+  if (!flags) return std::nullopt;
+  return StatementStart{line, *flags};
+}
+
+/// The statement that begins with the line: up to the line that ends in ';', unless it is a
+/// directive or a heap statement. `next_line` gives the next line of the same file, without its
+/// line end; none when the file ends first.
+template <class NextLine>
+std::optional<std::string> join_lines(std::string_view first_line, NextLine next_line) {
   std::string statement(first_line);
   if (is_directive(statement) || is_heap_statement(statement)) return statement;
   for (std::string line; !statement.ends_with(';'); statement.append(" ").append(line)) {
-    if (!source.read_line_of_this_file(line)) source.lc_fatal_error("premature end of file");
+    if (!next_line(line)) return std::nullopt;
   }
   return statement;
+}
+
+/// Word 2 of an #include directive; none for any other statement.
+std::optional<std::string_view> included_word(std::string_view statement) {
+  if (!is_directive(statement) || !equals_nocase(str_word(statement, kDelimiters, 1), kInclude)) {
+    return std::nullopt;
+  }
+  return str_word(statement, kDelimiters, 2);
 }
 
 void define(Compilation& c, std::string_view statement) {
@@ -81,8 +108,7 @@ std::optional<IncludeName> parse_include_name(std::string_view word) {
   return IncludeName{std::move(name), kind};
 }
 
-void include(Compilation& c, std::string_view statement) {
-  const std::string_view word = str_word(statement, kDelimiters, 2);
+void include(Compilation& c, std::string_view word) {
   if (const std::optional<IncludeName> file = parse_include_name(word)) {
     c.source.lc_open_source(file->name, file->kind);
   } else {
@@ -90,38 +116,39 @@ void include(Compilation& c, std::string_view statement) {
   }
 }
 
-void run_directive(Compilation& c, std::string_view statement) {
-  const std::string_view directive = str_word(statement, kDelimiters, 1);
-  if (equals_nocase(directive, "define")) {
-    define(c, statement);
-  } else if (equals_nocase(directive, kInclude)) {
-    include(c, statement);
-  } else {
-    c.source.lc_error("Unknown directive", directive);
-  }
-}
-
 void run_statement(Compilation& c, std::string_view statement, StatementFlags flags) {
   if (is_heap_statement(statement)) {
     lc_heap_statement(c, statement);
+  } else if (const std::optional<std::string_view> word = included_word(statement)) {
+    include(c, *word);
   } else if (is_directive(statement)) {
-    run_directive(c, statement);
+    const std::string_view directive = str_word(statement, kDelimiters, 1);
+    if (equals_nocase(directive, "define")) {
+      define(c, statement);
+    } else {
+      c.source.lc_error("Unknown directive", directive);
+    }
   } else if (!statement.empty() && is_letter(statement.front())) {
     lc_define_string(c, statement, flags);
   }
 }
 
-/// The file that a line includes, if it is such a line and there is such a file.
-std::optional<std::string> find_included(std::string_view line, std::string_view includer) {
-  line = skip_blanks(line);
-  if (!take_prefixes(line) || !is_directive(skip_blanks(line))) return std::nullopt;
-  if (!equals_nocase(str_word(line, kDelimiters, 1), kInclude)) return std::nullopt;
-  if (const std::optional<IncludeName> file = parse_include_name(str_word(line, kDelimiters, 2))) {
-    for (const std::string& place : include_places(file->name, file->kind, includer)) {
-      if (dos::identity_of(place)) return place;
-    }
+/// The file that the statement includes, if it is an #include and there is such a file.
+std::optional<std::string> find_included(std::string_view statement, std::string_view includer) {
+  const std::optional<std::string_view> word = included_word(statement);
+  const std::optional<IncludeName> file = word ? parse_include_name(*word) : std::nullopt;
+  if (!file) return std::nullopt;
+  for (const std::string& place : include_places(file->name, file->kind, includer)) {
+    if (dos::identity_of(place)) return place;
   }
   return std::nullopt;
+}
+
+/// A line of the file without its line end. False at the end.
+bool read_source_line(InStream& in, std::string& line) {
+  if (!in.read_line(line)) return false;
+  str_strip_trailing(line, '\n');
+  return true;
 }
 
 }  // namespace
@@ -133,23 +160,31 @@ std::vector<std::string> list_sources(std::string_view main_source) {
     // A pipe has no size, and what is read from it here would be missing from the compile.
     if (!seen.enter(names[i]) || file_size(names[i]) == 0) continue;
     InStream in(names[i]);
-    for (std::string line; in.is_open() && in.read_line(line);) {
-      if (const auto name = find_included(line, names[i])) names.push_back(*name);
+    const auto next_line = [&](std::string& line) { return read_source_line(in, line); };
+    // Statements are read as the compile reads them, so that only its own #include lines count.
+    for (std::string line; in.is_open() && next_line(line);) {
+      const std::optional<StatementStart> start = begin_statement(line);
+      if (!start) continue;
+      const std::optional<std::string> statement = join_lines(start->text, next_line);
+      if (!statement) break;  // which the compile reports
+      if (const auto name = find_included(skip_blanks(*statement), names[i])) {
+        names.push_back(*name);
+      }
     }
   }
   return names;
 }
 
 bool lc_read_statement(Compilation& c) {
-  std::string whole_line;
-  if (!c.source.read_line(whole_line)) return false;
-  std::string_view line = skip_blanks(whole_line);
-  if (line.empty() || line.starts_with(';')) return true;
+  std::string line;
+  if (!c.source.read_line(line)) return false;
+  const std::optional<StatementStart> start = begin_statement(line);
+  if (!start) return true;
 
-  if (const std::optional<StatementFlags> flags = take_prefixes(line)) {
-    const std::string statement = join_lines(c.source, line);
-    run_statement(c, skip_blanks(statement), *flags);
-  }
+  const std::optional<std::string> statement = join_lines(
+      start->text, [&](std::string& next) { return c.source.read_line_of_this_file(next); });
+  if (!statement) c.source.lc_fatal_error("premature end of file");
+  run_statement(c, skip_blanks(*statement), start->flags);
   return true;
 }
 

@@ -115,12 +115,13 @@ std::optional<Output> create_if_named(std::string_view name) {
   return Output(name);
 }
 
-void install_language(Output& file, const Language& language, std::string_view base,
+/// False when the parameter file could not be updated.
+bool install_language(Output& file, const Language& language, std::string_view base,
                       const Options& options) {
   const LtfImage ltf =
       lc_write_ltf(file, language, options.lang_name.empty() ? base : options.lang_name,
                    options.static_include || options.dynamic_include);
-  if (!options.prm_name.empty()) lc_update_prm(options.prm_name, ltf, base);
+  return options.prm_name.empty() || lc_update_prm(options.prm_name, ltf, base);
 }
 
 void discard_language(Output& file) {
@@ -145,12 +146,15 @@ bool lc_compile(const Options& options, const PrmImage* prm) {
   }
   lc_check_heap(c);
 
+  bool prm_updated = true;
   if (c.source.had_error()) {
     discard_language(ltf_file);
   } else {
-    install_language(ltf_file, c.language, base_name(options.source_name), options);
+    prm_updated = install_language(ltf_file, c.language, base_name(options.source_name), options);
   }
   c.includes.finish(c.language);
+  // Only now, so that the include files are whole.
+  if (!prm_updated) lc_fatal_update(options.prm_name);
   return !c.source.had_error();
 }
 

@@ -286,6 +286,36 @@ TEST_F(Areas, FilesThatCannotBeWrittenEndTheRun) {
                "\nCan't open msg area index file C:\\Vel\\marea.idx!\n");
 }
 
+TEST_F(Areas, AnIndexThatANodeHoldsLeavesBothFilesAsTheyWere) {
+  const struct {
+    std::string kind;
+    std::string removed;  ///< before the run
+    std::string message;
+  } cases[] = {
+      {"marea", "", "\nCan't open msg area index file C:\\Vel\\marea.idx!\n"},
+      {"marea", "marea.dat", "\nCan't open msg area index file C:\\Vel\\marea.idx!\n"},
+      {"farea", "", "Can't open file area index file C:\\Vel\\farea.idx!\n"},
+  };
+  for (const auto& [kind, removed, message] : cases) {
+    ASSERT_EQ(compile("MsgArea A\nPath a\nEnd\nFileArea F\nEnd\n").status, 0);
+    if (!removed.empty()) board.drive.remove("vel/" + removed);
+    const auto pair = [&] {
+      const auto read = [&](const std::string& name) {
+        return board.exists(name) ? board.read(name) : "(none)";
+      };
+      return read(kind + ".dat") + "|" + read(kind + ".idx");
+    };
+    const std::string before = pair();
+
+    Node node(kind + ".idx");
+    ASSERT_TRUE(node.holding());
+    const RunResult result = compile("MsgArea B\nPath b\nEnd\nFileArea G\nEnd\n", {"-x", "-u"});
+    EXPECT_EQ(result.status, 1) << kind;
+    EXPECT_THAT(result.out, EndsWith(message)) << kind;
+    EXPECT_EQ(pair(), before) << kind << removed;
+  }
+}
+
 TEST_F(Areas, MissingDirectoriesAreOfferedButNotForASlowMedium) {
   const RunResult result = compile(
       "MsgArea A\nPath C:\\yes\\deep\\a\nEnd\n"

@@ -148,6 +148,27 @@ TEST_F(LegacyExport, ANegatedKeyIsPassedOverWithAWarning) {
   EXPECT_THAT(result.out, HasSubstr("\nWarning for ACS '/!Ab!' - the 'not key' flag, '!', is not"));
 }
 
+TEST_F(LegacyExport, AFileThatCannotBeOpenedLeavesTheOldFilesAsTheyWere) {
+  records(kClasses + kOneFileArea + kOneMsgArea);
+  const auto old_files = [&] {
+    return board.read("area.dat") + "|" + board.read("area.ndx") + "|" + board.read("area.idx");
+  };
+  const std::string before = old_files();
+  {
+    Node node("area.idx");
+    ASSERT_TRUE(node.holding());
+    const RunResult held = board.compile(kClasses + kOneFileArea + kOneMsgArea, {"-2a"});
+    EXPECT_EQ(held.status, 1);
+    EXPECT_THAT(held.out, EndsWith("\nError opening 'C:\\Vel\\area.idx' for write!\n"));
+    EXPECT_EQ(old_files(), before);
+  }
+  board.drive.remove("vel/farea.dat");
+  const RunResult unreadable = board.compile(kClasses + kOneMsgArea, {"-2a"});
+  EXPECT_EQ(unreadable.status, 1);
+  EXPECT_THAT(unreadable.out, EndsWith("Error opening file data file C:\\Vel\\farea for read!\n"));
+  EXPECT_EQ(old_files(), before);
+}
+
 TEST_F(LegacyExport, EveryFailureEndsTheRun) {
   const auto expect_fatal = [&](const std::string& text, const std::string& message,
                                 const RunOptions& options = {}) {
@@ -157,10 +178,12 @@ TEST_F(LegacyExport, EveryFailureEndsTheRun) {
   };
   expect_fatal("", "Error opening file data file C:\\Vel\\farea for read!\n");
   expect_fatal(kOneFileArea, "Error opening message data file C:\\Vel\\marea for read!\n");
-  expect_fatal("FileArea F\nACS Low/Y\nEnd\n",
+  expect_fatal("FileArea F\nACS Low/Y\nEnd\n" + kOneMsgArea,
                "Invalid lock `Y' in \"Low/Y\" on line 0 of CTL file!\n");
-  expect_fatal("FileArea F\nACS Nobody\nEnd\n", "Invalid priv `Nobody' on line 0 of CTL file!\n");
-  expect_fatal("Vel20Area C:\\nowhere\\a\n", "\nError opening 'C:\\nowhere\\a.dat' for write!\n");
+  expect_fatal("FileArea F\nACS Nobody\nEnd\n" + kOneMsgArea,
+               "Invalid priv `Nobody' on line 0 of CTL file!\n");
+  expect_fatal("Vel20Area C:\\nowhere\\a\n" + kOneFileArea + kOneMsgArea,
+               "\nError opening 'C:\\nowhere\\a.dat' for write!\n");
 
   // Two records fit the buffer, so only the close can find the disk full.
   expect_fatal(kOneFileArea + kOneMsgArea,

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <list>
+#include <map>
 #include <thread>
 
 #include "fixture.h"
 #include "formats/prm.h"
 #include "langc/timer.h"
+#include "support/file.h"
 
 namespace velmora::test {
 namespace {
@@ -62,6 +64,7 @@ TEST(Zando, RefusesWithStatus1BeforeItChangesAnything) {
   drive.make_read_only("x.h");
   drive.write("x.src", "#include <parts/a>\n");
   drive.write("parts/a.zi", "#include <a>\n @ZUL # Include \"X.LTH\"\n");
+  drive.write("x.joined", "@ZUL  #include\n<x.vh>;\n");  // one statement over two lines
   const struct {
     Texts args;
     const char* message;
@@ -76,6 +79,7 @@ TEST(Zando, RefusesWithStatus1BeforeItChangesAnything) {
       {{"-p", "x.lth", "-d"}, "Will not write over 'x.lth'"},
       {{"-p", "x.vh"}, "Will not write over 'x.vh'"},
       {{"-p", "x.src", "-d"}, "Will not write over 'x.lth'"},
+      {{"-p", "x.joined"}, "Will not write over 'x.vh'"},
   };
   for (const auto& [args, message] : cases) {
     const RunResult result = run("zando", args);
@@ -135,6 +139,39 @@ TEST(PrmUpdate, LeavesOtherFilesAloneAndNeedsACleanCompile) {
   EXPECT_FALSE(drive.exists("gone.prm"));
 }
 
+TEST(PrmUpdate, AFileThatCannotBeWrittenIsNamedAndFailsTheRun) {
+  const TempDrive drive;
+  const std::string blank = parameter_file("");
+  drive.write("x.zdo", kThreeHeaps);
+  ASSERT_EQ(run("zando", {"x", "-s", "-d", "-p"}).status, 0);
+  const Texts outputs = {"x.h", "x.ltf", "x.lth", "x.vh"};
+  std::map<std::string, std::string> written;
+  for (const std::string& name : outputs) written[name] = drive.read(name);
+
+  const std::string message =
+      "\nError opening 'vel.prm' for write!  The PRM file has not been updated.\n";
+  const auto expect_refused = [&](const std::string& how) {
+    for (const std::string& name : outputs) drive.remove(name);
+    const RunResult result = run("zando", {"x", "-s", "-d", "-pvel.prm"});
+    EXPECT_EQ(result.status, 1) << how;
+    EXPECT_THAT(result.out, EndsWith(message)) << how;
+    EXPECT_EQ(drive.read("vel.prm"), blank) << how;
+    for (const std::string& name : outputs) EXPECT_EQ(drive.read(name), written[name]) << how;
+  };
+  drive.write("vel.prm", blank);
+  {
+    ChildProcess node([] {
+      const File held("vel.prm", kOpenReadOnly, kShareDenyWrite);
+      if (held) ChildProcess::hold();
+      return 1;
+    });
+    ASSERT_TRUE(node.wait_until_holding());
+    expect_refused("held");
+  }
+  drive.make_read_only("vel.prm");
+  expect_refused("read-only");
+}
+
 TEST(PrmUpdate, GoesToTheFileThatWasRead) {
   const TempDrive drive;
   const std::string blank = parameter_file("");
@@ -142,7 +179,7 @@ TEST(PrmUpdate, GoesToTheFileThatWasRead) {
   drive.write("vel", blank);
   drive.write("vel.prm", blank);
   drive.make_read_only("vel");
-  EXPECT_THAT(run("zando", {"x", "-pvel"}).out, EndsWith("max_ptr_size=6b\n\nDone.\n"));
+  EXPECT_EQ(run("zando", {"x", "-pvel"}).status, 1);
   EXPECT_EQ(drive.read("vel") + drive.read("vel.prm"), blank + blank);
 
   drive.remove("vel");
