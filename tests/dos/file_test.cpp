@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dos/directory.h"
+#include "dos/share.h"
 #include "harness/process.h"
 #include "harness/temp_drive.h"
 
@@ -102,12 +104,56 @@ TEST_F(DosFile, BytesLockedByAnotherAreNotCutOff) {
   dos::close(writer);
 }
 
+/// Tries to delete and rename "data", and to rename another file onto it.
+void expect_held(const TempDrive& drive) {
+  EXPECT_EQ(dos::remove_file("DATA"), dos::kAccessDenied);
+  EXPECT_EQ(dos::rename_file("data", "moved"), dos::kAccessDenied);
+  EXPECT_EQ(dos::rename_file("other", "Data"), dos::kAccessDenied);
+  EXPECT_EQ(drive.read("data"), "0123456789");
+  EXPECT_FALSE(drive.exists("moved"));
+  EXPECT_EQ(drive.read("other"), "other");
+}
+
+TEST_F(DosFile, AFileThatAnyHandleHoldsOpenIsNeitherDeletedNorRenamed) {
+  drive.write("other", "other");
+  for (const dos::OpenMode mode : {dos::OpenMode{kRead}, dos::OpenMode{kWrite, kReadWrite}}) {
+    const int handle = *dos::open("data", mode);
+    expect_held(drive);
+    dos::close(handle);
+  }
+  {
+    ChildProcess holder([] {
+      if (dos::open("data", {kRead})) ChildProcess::hold();
+      return 1;
+    });
+    ASSERT_TRUE(holder.wait_until_holding());
+    expect_held(drive);
+  }
+  EXPECT_EQ(dos::rename_file("data", "moved"), dos::kOk);
+  EXPECT_EQ(dos::remove_file("moved"), dos::kOk);
+  EXPECT_EQ(drive.list(), std::vector<std::string>{"other"});
+}
+
+TEST_F(DosFile, NoHandleOpensAFileWhileItIsBeingDeletedOrRenamed) {
+  {
+    const dos::SoleAccess access(drive.path("data"));
+    ASSERT_TRUE(access.granted());
+    EXPECT_EQ(try_open({kRead}), dos::kSharingViolation);
+    EXPECT_FALSE(dos::SoleAccess(drive.path("data")).granted());
+  }
+  EXPECT_EQ(try_open({kRead}), dos::kOk);
+}
+
 TEST_F(DosFile, WithoutShareNothingIsDeniedOrLocked) {
+  const int announced = *dos::open("data", {kRead});
   dos::set_share_loaded(false);
   const int handle = *dos::open("data", {kReadWrite, kReadWrite});
   EXPECT_EQ(try_open({kReadWrite}), dos::kOk);
   EXPECT_EQ(dos::lock(handle, 0, 1), dos::kInvalidFunction);
+  EXPECT_EQ(dos::rename_file("data", "moved"), dos::kOk);
+  EXPECT_EQ(dos::remove_file("moved"), dos::kOk);
   dos::close(handle);
+  dos::close(announced);
   dos::set_share_loaded(true);
 }
 
