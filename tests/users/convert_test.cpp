@@ -313,6 +313,16 @@ TEST_P(Convert, AFileThatIsInTheWayLeavesTheOldUsersUnderTheirName) {
   expect_failure(convert(), "Error renaming USER$$$.IDX to USER.IDX!  Aborting...\n");
 }
 
+TEST_P(Convert, LeavesTheUserFileWholeWhileANodeHoldsItOpen) {
+  ChildProcess node([] {
+    if (const File users("user.bbs", kOpenReadWrite); users) ChildProcess::hold();
+    return 1;
+  });
+  ASSERT_TRUE(node.wait_until_holding());
+  expect_failure(convert(), "Error renaming USER.BBS to USER.BAK!  Aborting...\n");
+  EXPECT_FALSE(drive.exists("user$$$.idx"));
+}
+
 TEST_P(Convert, AMissingSourceIsNoticedBeforeAnythingIsTouched) {
   drive.remove(kind.source);
   const std::vector<std::string> files = drive.list();
