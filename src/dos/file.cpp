@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "dos/listing.h"
@@ -59,6 +60,18 @@ int add_handle(std::shared_ptr<OpenFile> file) {
   return static_cast<int>(slot - handles.begin());
 }
 
+/// Gives a file that has just been opened its handle. Should memory run out, its descriptors are
+/// closed before the failure goes on, so that no deny mode outlives it.
+int add_new_handle(const OpenFile& file) {
+  try {
+    return add_handle(std::make_shared<OpenFile>(file));
+  } catch (const std::bad_alloc&) {
+    ::close(file.descriptor);
+    if (file.output >= 0) ::close(file.output);
+    throw;
+  }
+}
+
 bool is_shared(const OpenFile& file) { return share_is_loaded && !file.device; }
 
 /// Gives a new descriptor a handle, or closes it when another handle's mode forbids this one.
@@ -69,7 +82,7 @@ Result<int> adopt(int descriptor, bool device, OpenMode mode) {
     ::close(descriptor);
     return kSharingViolation;
   }
-  return add_handle(std::make_shared<OpenFile>(file));
+  return add_new_handle(file);
 }
 
 int host_access(Access access, bool device) {
@@ -102,7 +115,7 @@ Result<int> open_console(Access access) {
       return error;
     }
   }
-  return add_handle(std::make_shared<OpenFile>(file));
+  return add_new_handle(file);
 }
 
 /// DOS answers for a device in any directory that exists, and creates no file for it. A missing

@@ -2,10 +2,34 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
+
 #include "dos/directory.h"
 #include "dos/share.h"
 #include "harness/process.h"
 #include "harness/temp_drive.h"
+
+namespace velmora::test {
+namespace {
+
+/// While it is 0, the next allocation of this program fails; below 0, none does.
+int allocations_before_failure = -1;
+
+}  // namespace
+}  // namespace velmora::test
+
+void* operator new(std::size_t size) {
+  if (velmora::test::allocations_before_failure >= 0 &&
+      velmora::test::allocations_before_failure-- == 0) {
+    throw std::bad_alloc();
+  }
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t /*size*/) noexcept { std::free(memory); }
 
 namespace velmora::test {
 namespace {
@@ -155,6 +179,24 @@ TEST_F(DosFile, WithoutShareNothingIsDeniedOrLocked) {
   dos::close(handle);
   dos::close(announced);
   dos::set_share_loaded(true);
+}
+
+TEST_F(DosFile, AnOpenThatRunsOutOfMemoryAnywhereLeavesNothingOpen) {
+  EXPECT_EQ(try_open({kRead}), dos::kOk);  // the way to the file is remembered from here on
+  for (int allowed = 0;; ++allowed) {
+    allocations_before_failure = allowed;
+    try {
+      const dos::Result<int> handle = dos::open("DATA", {kRead, kReadWrite});
+      allocations_before_failure = -1;
+      ASSERT_TRUE(handle);
+      dos::close(*handle);
+      break;
+    } catch (const std::bad_alloc&) {
+      allocations_before_failure = -1;
+      EXPECT_EQ(try_open({kWrite}), dos::kOk) << "after " << allowed << " allocations";
+    }
+  }
+  EXPECT_EQ(dos::remove_file("data"), dos::kOk);
 }
 
 TEST_F(DosFile, AccessModeAndReadOnlyAttributeBindEvenTheSuperuser) {
