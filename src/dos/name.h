@@ -57,9 +57,9 @@ constexpr Device device_named(std::string_view name) {
     std::string_view name;
     Device device;
   } kDevices[] = {
-      {"nul", Device::kNull},    {"con", Device::kConsole},  {"prn", Device::kAbsent},
-      {"aux", Device::kAbsent},  {"com1", Device::kAbsent},  {"com2", Device::kAbsent},
-      {"com3", Device::kAbsent}, {"com4", Device::kAbsent},  {"lpt1", Device::kAbsent},
+      {"nul", Device::kNull},    {"con", Device::kConsole}, {"prn", Device::kAbsent},
+      {"aux", Device::kAbsent},  {"com1", Device::kAbsent}, {"com2", Device::kAbsent},
+      {"com3", Device::kAbsent}, {"com4", Device::kAbsent}, {"lpt1", Device::kAbsent},
       {"lpt2", Device::kAbsent}, {"lpt3", Device::kAbsent},
   };
   if (stem.size() != 3 && stem.size() != 4) return Device::kNone;  // most names end here

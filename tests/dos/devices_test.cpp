@@ -18,7 +18,9 @@ using ::testing::IsEmpty;
 
 dos::Result<int> create(std::string_view name) { return dos::open(name, {}, dos::Creation{}); }
 
-std::span<const std::byte> bytes_of(std::string_view text) { return std::as_bytes(std::span(text)); }
+std::span<const std::byte> bytes_of(std::string_view text) {
+  return std::as_bytes(std::span(text));
+}
 
 TEST(DosDevices, NulTakesEveryWriteAndReadsEmptyInAnyDirectoryThatExists) {
   const TempDrive drive;

@@ -38,7 +38,8 @@ std::pair<int, std::string> run_limited(const std::string& program, rlim_t limit
   std::string out;
   if (const int input = ::open("out", O_RDONLY); input >= 0) {
     char buffer[256];
-    for (ssize_t count; (count = ::read(input, buffer, sizeof buffer)) > 0;) out.append(buffer, count);
+    for (ssize_t count; (count = ::read(input, buffer, sizeof buffer)) > 0;)
+      out.append(buffer, count);
     ::close(input);
   }
   return {WIFSIGNALED(status) ? kStatusSignalled + WTERMSIG(status) : WEXITSTATUS(status), out};
