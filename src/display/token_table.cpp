@@ -341,8 +341,6 @@ std::array<std::string, kAttributeBits + 1> spell_attributes() {
   return brackets;
 }
 
-const auto kColourBrackets = spell_attributes();
-
 }  // namespace
 
 int tok_find_name(std::string_view word) { return kByName.find(word); }
@@ -362,7 +360,9 @@ OpIndex tok_init_op_index() {
 }
 
 std::string_view colour_bracket(unsigned attribute) {
-  return kColourBrackets[attribute & kAttributeBits];
+  // Spelt at the first use and not before `main`, where running out of memory could not be told.
+  static const auto brackets = spell_attributes();
+  return brackets[attribute & kAttributeBits];
 }
 
 }  // namespace velmora::display

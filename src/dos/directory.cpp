@@ -12,6 +12,7 @@
 #include "dos/listing.h"
 #include "dos/name.h"
 #include "dos/resolve.h"
+#include "dos/share.h"
 
 namespace velmora::dos {
 namespace {
@@ -96,7 +97,9 @@ void sort_names(std::vector<std::string>& names) {
 
 Error add_named(TransferArea& area, unsigned mask, std::string_view name) {
   const Result<Place> place = resolve(name);
-  if (place && place->status) add_if_wanted(area, mask, place->leaf, *place->status);
+  // A device is no entry of a directory, and hides any file of its name.
+  const bool is_entry = place && place->status && device_named(name) == Device::kNone;
+  if (is_entry) add_if_wanted(area, mask, place->leaf, *place->status);
   return place.error();
 }
 
@@ -168,6 +171,7 @@ Error find_next(TransferArea& area) {
 
 Error make_directory(std::string_view name) {
   while (name.size() > 1 && is_separator(name.back())) name.remove_suffix(1);
+  if (device_named(name) != Device::kNone) return kAccessDenied;
   const Result<Place> place = resolve_unused(name);
   if (!place) return place.error();
   const Error error = outcome_of(::mkdir(place->path().c_str(), kNewDirectoryMode));
@@ -176,9 +180,12 @@ Error make_directory(std::string_view name) {
 }
 
 Error remove_file(std::string_view name) {
+  if (device_named(name) != Device::kNone) return kAccessDenied;
   const Result<Place> place = resolve_existing(name);
   if (!place) return place.error();
   if (!S_ISREG(place->status->st_mode) || is_read_only(*place->status)) return kAccessDenied;
+  const SoleAccess access(place->path());
+  if (!access.granted()) return kAccessDenied;
   const bool was_current = listing_is_current(place->directory);
   if (::unlink(place->path().c_str()) != 0) return last_host_error();
   if (was_current) note_own_change(place->directory);
@@ -186,12 +193,17 @@ Error remove_file(std::string_view name) {
 }
 
 Error rename_file(std::string_view from, std::string_view to) {
+  if (device_named(from) != Device::kNone || device_named(to) != Device::kNone) {
+    return kAccessDenied;
+  }
   const Result<Place> source = resolve_existing(from);
   if (!source) return source.error();
   const Result<Place> target = resolve_unused(to);
   if (!target) return target.error();
   const std::string old_path = source->path();
   const std::string new_path = target->path();
+  const SoleAccess access(old_path);
+  if (!access.granted()) return kAccessDenied;
   int result =
       ::renameat2(AT_FDCWD, old_path.c_str(), AT_FDCWD, new_path.c_str(), RENAME_NOREPLACE);
   // Network file systems do not know the flag; there the test above has to do.
@@ -201,7 +213,7 @@ Error rename_file(std::string_view from, std::string_view to) {
 
 std::optional<FileIdentity> identity_of(std::string_view name) {
   const Result<Place> place = resolve_existing(name);
-  if (!place) return std::nullopt;
+  if (!place || device_named(name) != Device::kNone) return std::nullopt;
   return FileIdentity{place->status->st_dev, place->status->st_ino};
 }
 

@@ -37,17 +37,19 @@ struct TransferArea {
 
 /// Starts a search, in sorted order, for a name whose last component may hold `*` and `?`. Hidden
 /// entries and directories are found only when the mask has their attribute. "No more files" when
-/// nothing matches.
+/// nothing matches, as for a device name: a device is no entry of a directory.
 Error find_first(TransferArea& area, unsigned mask, std::string_view pattern);
 Error find_next(TransferArea& area);
 
-/// Makes one directory, in lower case. An existing name is "access denied".
+/// Makes one directory, in lower case. An existing name, or a device name, is "access denied".
 Error make_directory(std::string_view name);
 
-/// Deletes a file, unless it is read-only or a device.
+/// Deletes a file, unless it is read-only, a device, or held open by any handle of any process
+/// ("access denied" for each, and nothing changes).
 Error remove_file(std::string_view name);
 
-/// Renames a file. An existing target is never replaced: "access denied".
+/// Renames a file. An existing target is never replaced, nor a file held open by any handle of any
+/// process renamed, nor a device name given on either side: "access denied".
 Error rename_file(std::string_view from, std::string_view to);
 
 /// What makes a file the same file under any name or link.
@@ -58,7 +60,7 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-/// None when the name leads nowhere.
+/// None when the name leads nowhere, or to a device.
 std::optional<FileIdentity> identity_of(std::string_view name);
 
 }  // namespace velmora::dos

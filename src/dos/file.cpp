@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "dos/listing.h"
@@ -29,13 +31,20 @@ constexpr mode_t kReadOnlyMode = 0444;
 /// costs no system call.
 struct OpenFile {
   int descriptor = -1;
-  Access access = Access::kNone;  ///< the descriptor itself may allow more
+  /// Where writes go when that is not the descriptor: the console reads standard input and writes
+  /// standard output.
+  int output = -1;
+  Access access = Access::kNone;  ///< the descriptors themselves may allow more
   bool device = false;
   std::int64_t position = 0;
   std::vector<Region> locks;
+
+  int written_descriptor() const { return output >= 0 ? output : descriptor; }
 };
 
-std::vector<std::shared_ptr<OpenFile>> handles(kFirstHandle);
+/// Indexed by handle; the first few are never given out. It grows at the first open and not
+/// before, since a failure to allocate can be reported only once the program runs.
+std::vector<std::shared_ptr<OpenFile>> handles;
 bool share_is_loaded = true;
 
 OpenFile* file_of(int handle) {
@@ -44,10 +53,23 @@ OpenFile* file_of(int handle) {
 }
 
 int add_handle(std::shared_ptr<OpenFile> file) {
+  if (handles.size() < kFirstHandle) handles.resize(kFirstHandle);
   auto slot = std::find(handles.begin() + kFirstHandle, handles.end(), nullptr);
   if (slot == handles.end()) slot = handles.emplace(slot);
   *slot = std::move(file);
   return static_cast<int>(slot - handles.begin());
+}
+
+/// Gives a file that has just been opened its handle. Should memory run out, its descriptors are
+/// closed before the failure goes on, so that no deny mode outlives it.
+int add_new_handle(const OpenFile& file) {
+  try {
+    return add_handle(std::make_shared<OpenFile>(file));
+  } catch (const std::bad_alloc&) {
+    ::close(file.descriptor);
+    if (file.output >= 0) ::close(file.output);
+    throw;
+  }
 }
 
 bool is_shared(const OpenFile& file) { return share_is_loaded && !file.device; }
@@ -60,7 +82,7 @@ Result<int> adopt(int descriptor, bool device, OpenMode mode) {
     ::close(descriptor);
     return kSharingViolation;
   }
-  return add_handle(std::make_shared<OpenFile>(file));
+  return add_new_handle(file);
 }
 
 int host_access(Access access, bool device) {
@@ -77,6 +99,39 @@ Result<int> open_existing(const Place& place, OpenMode mode) {
   const bool device = !S_ISREG(place.status->st_mode);
   const int flags = host_access(mode.access, device) | O_CLOEXEC | O_NOCTTY;
   return adopt(::open(place.path().c_str(), flags), device, mode);
+}
+
+/// The console, on descriptors of its own, so that closing it leaves the program's streams open.
+Result<int> open_console(Access access) {
+  const auto borrow = [](int descriptor) { return ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0); };
+  OpenFile file{.access = access, .device = true};
+  file.descriptor = borrow(reads(access) ? STDIN_FILENO : STDOUT_FILENO);
+  if (file.descriptor < 0) return last_host_error();
+  if (reads(access) && writes(access)) {
+    file.output = borrow(STDOUT_FILENO);
+    if (file.output < 0) {
+      const Error error = last_host_error();
+      ::close(file.descriptor);
+      return error;
+    }
+  }
+  return add_new_handle(file);
+}
+
+/// DOS answers for a device in any directory that exists, and creates no file for it. A missing
+/// directory is "path not found": "\Vel\NUL" is how a batch file asks whether \Vel is there.
+Result<int> open_device(std::string_view name, Device device, OpenMode mode) {
+  const Result<Place> directory = resolve(std::string(name.substr(0, leaf_start(name))) + '.');
+  if (!directory) return directory.error();
+  if (!directory->is_directory()) return kPathNotFound;
+  switch (device) {
+    case Device::kNull: {
+      const int flags = host_access(mode.access, /*device=*/true) | O_CLOEXEC;
+      return adopt(::open("/dev/null", flags), /*device=*/true, mode);
+    }
+    case Device::kConsole: return open_console(mode.access);
+    default: return kGeneralFailure;  // as when a device's driver fails the open
+  }
 }
 
 Result<int> create(const Place& place, const Creation& creation) {
@@ -133,6 +188,9 @@ Error set_length(int handle, const OpenFile& file) {
 }  // namespace
 
 Result<int> open(std::string_view name, OpenMode mode, std::optional<Creation> creation) {
+  if (const Device device = device_named(name); device != Device::kNone) {
+    return open_device(name, device, mode);
+  }
   // Whoever reads what a search has found, tens of thousands of messages, is spared a second look.
   if (const std::string path = writes(mode.access) || creation ? "" : listed_file(name);
       !path.empty()) {
@@ -154,7 +212,8 @@ Error close(int handle) {
   if (file_of(handle) == nullptr) return kInvalidHandle;
   const std::shared_ptr<OpenFile> file = std::move(handles[static_cast<std::size_t>(handle)]);
   if (file.use_count() > 1) return kOk;
-  return ::close(file->descriptor) == 0 ? kOk : last_host_error();
+  const bool output_closed = file->output < 0 || ::close(file->output) == 0;
+  return ::close(file->descriptor) == 0 && output_closed ? kOk : last_host_error();
 }
 
 Result<std::size_t> read(int handle, std::span<std::byte> buffer) {
@@ -176,10 +235,12 @@ Result<std::size_t> write(int handle, std::span<const std::byte> bytes) {
   if (bytes.empty() && !file->device) {
     if (const Error error = set_length(handle, *file); error != kOk) return error;
   }
+  // In a log that takes both, what a device is given belongs after what the program said so far.
+  if (file->device) std::fflush(stdout);
   bytes = bytes.first(within_reach(*file, bytes.size()));
   return transfer(*file, bytes.size(), [&](std::size_t done) {
     const std::span<const std::byte> rest = bytes.subspan(done);
-    return file->device ? ::write(file->descriptor, rest.data(), rest.size())
+    return file->device ? ::write(file->written_descriptor(), rest.data(), rest.size())
                         : ::pwrite(file->descriptor, rest.data(), rest.size(), file->position);
   });
 }

@@ -39,7 +39,8 @@ struct Creation {
 };
 
 /// Opens a file, or creates it if it is missing and told how. A refused open leaves the file as it
-/// was.
+/// was. A device name opens the device (see `device_named`) and never a file: NUL and CON open,
+/// the others are a "general failure", as a device that does not answer is to DOS.
 Result<int> open(std::string_view name, OpenMode mode, std::optional<Creation> creation = {});
 
 /// The handle is gone whatever the result; an error means that written bytes may have been lost.
@@ -71,7 +72,7 @@ Error unlock(int handle, std::uint32_t offset, std::uint32_t length);
 Result<std::time_t> get_file_time(int handle);
 Error set_file_time(int handle, std::time_t written);
 
-/// True for anything but an ordinary file: a terminal, a pipe, /dev/null.
+/// True for anything but an ordinary file: NUL, CON, a terminal, a pipe.
 bool is_device(int handle);
 
 /// SHARE counts as loaded. Without it nothing is denied, and locking is an "invalid function".

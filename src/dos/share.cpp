@@ -1,6 +1,7 @@
 #include "dos/share.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -11,6 +12,8 @@ namespace {
 // for what it does and a pair for what it denies, each "read" first and "write" second.
 constexpr std::int64_t kAccessMarkers = std::int64_t{1} << 40;
 constexpr std::int64_t kDenyMarkers = kAccessMarkers + 2;
+/// Every handle holds at least one of them, and every open takes one.
+constexpr Region kAllMarkers{kAccessMarkers, 4};
 
 Region markers(std::int64_t pair, Access access) {
   return {pair + (reads(access) ? 0 : 1), (reads(access) ? 1 : 0) + (writes(access) ? 1 : 0)};
@@ -58,6 +61,24 @@ bool locked_by_another(int descriptor, Region region) {
   if (region.length == 0) return false;
   flock request = request_for(F_WRLCK, region);
   return ::fcntl(descriptor, F_OFD_GETLK, &request) == 0 && request.l_type != F_UNLCK;
+}
+
+SoleAccess::SoleAccess(const std::string& path) {
+  if (!share_loaded()) return;
+  constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  // Only a descriptor open for writing may hold the markers against every open.
+  descriptor_ = ::open(path.c_str(), O_RDWR | kFlags);
+  if (descriptor_ < 0) descriptor_ = ::open(path.c_str(), O_RDONLY | kFlags);
+  if (descriptor_ < 0 || set_lock(descriptor_, F_WRLCK, kAllMarkers)) return;
+  if (errno == EBADF) {
+    granted_ = !locked_by_another(descriptor_, kAllMarkers);
+  } else {
+    granted_ = errno != EAGAIN && errno != EACCES;
+  }
+}
+
+SoleAccess::~SoleAccess() {
+  if (descriptor_ >= 0) ::close(descriptor_);
 }
 
 }  // namespace velmora::dos

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "dos/file.h"
 
@@ -27,5 +28,28 @@ bool unlock_region(int descriptor, Region region);
 
 /// True when another descriptor holds a lock on some byte of the region.
 bool locked_by_another(int descriptor, Region region);
+
+/// SHARE's rule for a delete or a rename: no handle, of this process or of another, may hold the
+/// file open. While a granted one lives, an open by any handle is a sharing violation, so no node
+/// can open the file between the check and the change; it may only find it gone or renamed after.
+///
+/// What it cannot see: a program that opens files without these locks, handles opened while SHARE
+/// was off, and a file system that has no locks. A file that we may not write can only be looked
+/// at, not closed to newcomers, and one that we may not even read is not asked about: there the
+/// host alone decides.
+class SoleAccess {
+ public:
+  /// Without SHARE, everything is granted.
+  explicit SoleAccess(const std::string& path);
+  ~SoleAccess();
+  SoleAccess(const SoleAccess&) = delete;
+  SoleAccess& operator=(const SoleAccess&) = delete;
+
+  bool granted() const { return granted_; }
+
+ private:
+  int descriptor_ = -1;
+  bool granted_ = true;
+};
 
 }  // namespace velmora::dos

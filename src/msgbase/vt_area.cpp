@@ -98,6 +98,9 @@ bool vt_create_base(VtAreaData& area, const BaseNames& names, AreaMode mode) {
     vt_unlock_file(area);
     if (created) return true;
   }
+  // A file that is open cannot be deleted.
+  area.data_file.close();
+  area.index.file.close();
   if (made_data) file_remove(names.data);
   if (made_index) file_remove(names.index);
   return false;

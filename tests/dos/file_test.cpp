@@ -2,8 +2,34 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
+
+#include "dos/directory.h"
+#include "dos/share.h"
 #include "harness/process.h"
 #include "harness/temp_drive.h"
+
+namespace velmora::test {
+namespace {
+
+/// While it is 0, the next allocation of this program fails; below 0, none does.
+int allocations_before_failure = -1;
+
+}  // namespace
+}  // namespace velmora::test
+
+void* operator new(std::size_t size) {
+  if (velmora::test::allocations_before_failure >= 0 &&
+      velmora::test::allocations_before_failure-- == 0) {
+    throw std::bad_alloc();
+  }
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t /*size*/) noexcept { std::free(memory); }
 
 namespace velmora::test {
 namespace {
@@ -102,13 +128,75 @@ TEST_F(DosFile, BytesLockedByAnotherAreNotCutOff) {
   dos::close(writer);
 }
 
+/// Tries to delete and rename "data", and to rename another file onto it.
+void expect_held(const TempDrive& drive) {
+  EXPECT_EQ(dos::remove_file("DATA"), dos::kAccessDenied);
+  EXPECT_EQ(dos::rename_file("data", "moved"), dos::kAccessDenied);
+  EXPECT_EQ(dos::rename_file("other", "Data"), dos::kAccessDenied);
+  EXPECT_EQ(drive.read("data"), "0123456789");
+  EXPECT_FALSE(drive.exists("moved"));
+  EXPECT_EQ(drive.read("other"), "other");
+}
+
+TEST_F(DosFile, AFileThatAnyHandleHoldsOpenIsNeitherDeletedNorRenamed) {
+  drive.write("other", "other");
+  for (const dos::OpenMode mode : {dos::OpenMode{kRead}, dos::OpenMode{kWrite, kReadWrite}}) {
+    const int handle = *dos::open("data", mode);
+    expect_held(drive);
+    dos::close(handle);
+  }
+  {
+    ChildProcess holder([] {
+      if (dos::open("data", {kRead})) ChildProcess::hold();
+      return 1;
+    });
+    ASSERT_TRUE(holder.wait_until_holding());
+    expect_held(drive);
+  }
+  EXPECT_EQ(dos::rename_file("data", "moved"), dos::kOk);
+  EXPECT_EQ(dos::remove_file("moved"), dos::kOk);
+  EXPECT_EQ(drive.list(), std::vector<std::string>{"other"});
+}
+
+TEST_F(DosFile, NoHandleOpensAFileWhileItIsBeingDeletedOrRenamed) {
+  {
+    const dos::SoleAccess access(drive.path("data"));
+    ASSERT_TRUE(access.granted());
+    EXPECT_EQ(try_open({kRead}), dos::kSharingViolation);
+    EXPECT_FALSE(dos::SoleAccess(drive.path("data")).granted());
+  }
+  EXPECT_EQ(try_open({kRead}), dos::kOk);
+}
+
 TEST_F(DosFile, WithoutShareNothingIsDeniedOrLocked) {
+  const int announced = *dos::open("data", {kRead});
   dos::set_share_loaded(false);
   const int handle = *dos::open("data", {kReadWrite, kReadWrite});
   EXPECT_EQ(try_open({kReadWrite}), dos::kOk);
   EXPECT_EQ(dos::lock(handle, 0, 1), dos::kInvalidFunction);
+  EXPECT_EQ(dos::rename_file("data", "moved"), dos::kOk);
+  EXPECT_EQ(dos::remove_file("moved"), dos::kOk);
   dos::close(handle);
+  dos::close(announced);
   dos::set_share_loaded(true);
+}
+
+TEST_F(DosFile, AnOpenThatRunsOutOfMemoryAnywhereLeavesNothingOpen) {
+  EXPECT_EQ(try_open({kRead}), dos::kOk);  // the way to the file is remembered from here on
+  for (int allowed = 0;; ++allowed) {
+    allocations_before_failure = allowed;
+    try {
+      const dos::Result<int> handle = dos::open("DATA", {kRead, kReadWrite});
+      allocations_before_failure = -1;
+      ASSERT_TRUE(handle);
+      dos::close(*handle);
+      break;
+    } catch (const std::bad_alloc&) {
+      allocations_before_failure = -1;
+      EXPECT_EQ(try_open({kWrite}), dos::kOk) << "after " << allowed << " allocations";
+    }
+  }
+  EXPECT_EQ(dos::remove_file("data"), dos::kOk);
 }
 
 TEST_F(DosFile, AccessModeAndReadOnlyAttributeBindEvenTheSuperuser) {

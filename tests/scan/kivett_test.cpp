@@ -169,6 +169,24 @@ TEST_F(Kivett, LeavesATossLogThatIsADevice) {
   EXPECT_TRUE(drive_.exists("null"));
 }
 
+TEST_F(Kivett, KeepsATossLogThatATosserHoldsOpen) {
+  drive_.write("echotoss.log", "T_Mail\r\n");
+  {
+    ChildProcess tosser([] {
+      if (const File log("echotoss.log", kOpenWriteOnly); log) ChildProcess::hold();
+      return 1;
+    });
+    ASSERT_TRUE(tosser.wait_until_holding());
+    const RunResult held = kivett({"@echotoss.log"});
+    EXPECT_EQ(held.status, 0);
+    EXPECT_THAT(held.out, HasSubstr("\n\nWarning:  Can't delete echotoss log `echotoss.log'.\n\n"));
+    EXPECT_EQ(drive_.read("echotoss.log"), "T_Mail\r\n");
+    EXPECT_TRUE(drive_.exists("vel/mail/scanfile.dat"));
+  }
+  EXPECT_EQ(kivett({"@echotoss.log"}).status, 0);
+  EXPECT_FALSE(drive_.exists("echotoss.log"));
+}
+
 TEST_F(Kivett, GoesOnPastAMissingAreaAndIsSilentAboutVortelBases) {
   drive_.remove("vel/club");
   const RunResult result = kivett({"-Q"});

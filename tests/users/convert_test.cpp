@@ -327,6 +327,16 @@ TEST_P(Convert, RefusesUsersPastTheLastLastreadSlotUnlessTheyBringTheirOwn) {
   EXPECT_EQ(drive.read("user.bbs").size(), 65537 * kUserSize);
 }
 
+TEST_P(Convert, LeavesTheUserFileWholeWhileANodeHoldsItOpen) {
+  ChildProcess node([] {
+    if (const File users("user.bbs", kOpenReadWrite); users) ChildProcess::hold();
+    return 1;
+  });
+  ASSERT_TRUE(node.wait_until_holding());
+  expect_failure(convert(), "Error renaming USER.BBS to USER.BAK!  Aborting...\n");
+  EXPECT_FALSE(drive.exists("user$$$.idx"));
+}
+
 TEST_P(Convert, AMissingSourceIsNoticedBeforeAnythingIsTouched) {
   drive.remove(kind.source);
   const std::vector<std::string> files = drive.list();
