@@ -8,6 +8,10 @@ namespace {
 constexpr std::size_t kMaxAccessLength = 119;
 constexpr std::size_t kLevelTestLength = 3;
 
+bool is_jump_operand(std::string_view operand) {
+  return operand.size() == kJumpDigits && std::ranges::all_of(operand, is_digit);
+}
+
 bool is_access_character(char c) { return static_cast<u8>(c) > ' ' && static_cast<u8>(c) < 0x80; }
 
 std::size_t access_length(std::string_view rest) {
@@ -26,7 +30,7 @@ std::size_t operand_length(Handler handler, std::string_view rest) {
     case Handler::kTextSize: return 2;
     case Handler::kIfTime: return 3;
     case Handler::kRepeatSeq: return rest.empty() ? 1 : std::size_t{2} + static_cast<u8>(rest[0]);
-    case Handler::kGoto: return leading(rest.substr(0, kJumpDigits), is_digit).size();
+    case Handler::kGoto: return kJumpDigits;
     case Handler::kAccess:
     case Handler::kAccessFile: return rest.empty() ? 1 : access_length(rest);
     default: return 0;
@@ -73,7 +77,10 @@ Code read_code(std::string_view bytes) {
   }
   if (const TokenEntry* row = find_leading_code(bytes)) {
     const std::size_t operands = operand_length(row->handler, bytes.substr(row->code.size()));
-    return sized_code(CodeKind::kToken, bytes, row->code.size() + operands, row);
+    Code code = sized_code(CodeKind::kToken, bytes, row->code.size() + operands, row);
+    // The board takes the five bytes after a jump's code as its target, whatever they are.
+    if (row->handler == Handler::kGoto && !is_jump_operand(code.operands())) code.kind = CodeKind::kRaw;
+    return code;
   }
   if (bytes[0] == DispOpPriv && bytes.size() > 1 && find_level_suffix(bytes[1]) != nullptr) {
     return sized_code(CodeKind::kLevelTest, bytes, kLevelTestLength);
