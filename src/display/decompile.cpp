@@ -99,7 +99,10 @@ class Decompiler {
   std::size_t write_item(std::string_view rest) {
     const std::size_t label_distance =
         next_label_ == jumps_.end() ? std::string_view::npos : next_label_->first - position_;
-    if (is_text(rest[0])) return write_text(rest.substr(0, label_distance));
+    if (is_text(rest[0])) {
+      after_raw_ = false;
+      return write_text(rest.substr(0, label_distance));
+    }
     const Code code = read_code(rest);
     if (label_distance < reach_for_labels(code)) {
       write_around_labels(code);
@@ -111,6 +114,7 @@ class Decompiler {
       case CodeKind::kLevelTest: write_level_test(code); break;
       case CodeKind::kRaw: write_raw(code); break;
     }
+    after_raw_ = code.kind == CodeKind::kRaw;
     return code.bytes.size();
   }
 
@@ -251,10 +255,12 @@ class Decompiler {
     print("[menu_cmd %s]", name.empty() ? std::to_string(code) : name);
   }
 
-  /// A byte that the compiler would read as no text of its own is given by its number.
+  /// The repeated byte is written out as text where the compiler reads that back as the same
+  /// bytes. Not after a byte that began no code: the text would take the place of the repeat's
+  /// code after it, and could make a code of the two. Nor a byte that is no text of its own.
   void write_repeated(const Code& repeat) {
     const char byte = repeat.operands()[0];
-    if (!is_text(byte) || byte == '\r' || byte == '\n') {
+    if (after_raw_ || !is_text(byte) || byte == '\r' || byte == '\n') {
       write_bracket(repeat.row->name, repeat.operands());
       return;
     }
@@ -280,6 +286,7 @@ class Decompiler {
   const JumpTable& jumps_;
   JumpTable::const_iterator next_label_;  ///< the first whose definition is still to be written
   std::size_t position_ = 0;              ///< of the item being written
+  bool after_raw_ = false;                ///< the last item was a byte that began no code
   const OpIndex op_index_ = tok_init_op_index();
   bool split_lines_;
   OutStream& output_;

@@ -109,6 +109,7 @@ class Screen {
 
   /// Takes the operands of a code that is no text and no screen code.
   void board_code(Byte first, std::string_view& codes) {
+    const std::string_view all = codes;
     switch (first) {
       case 0x06: take(codes); return;
       case 0x0F: take(codes); return;
@@ -118,6 +119,8 @@ class Screen {
           take(codes);
         } else if (form == 'a' || form == 'f') {
           take_through_blank(codes);
+        } else if (form < '1' || form > '8') {
+          codes = all;  // no code: the byte alone, as the decompiler takes it
         }
         return;
       }
