@@ -90,7 +90,8 @@ Code read_code(std::string_view bytes) {
     const std::size_t operands = operand_length(*row, bytes.substr(row->code.size()));
     Code code = sized_code(CodeKind::kToken, bytes, row->code.size() + operands, row);
     // The board takes the five bytes after a jump's code as its target, whatever they are.
-    if (row->handler == Handler::kGoto && !is_jump_operand(code.operands())) code.kind = CodeKind::kRaw;
+    if (row->handler == Handler::kGoto && !is_jump_operand(code.operands()))
+      code.kind = CodeKind::kRaw;
     return code;
   }
   if (bytes[0] == DispOpPriv && bytes.size() > 1 && find_level_suffix(bytes[1]) != nullptr) {

@@ -19,9 +19,7 @@ std::size_t jump_target(const Code& jump) {
 // The compiler lower-cases a bracket and splits it into words. These say which bytes of an
 // operand come back the same from a word of the source.
 
-bool stays_in_word(char c) {
-  return static_cast<u8>(c) > ' ' && c != ';' && c != ',' && c != ']';
-}
+bool stays_in_word(char c) { return static_cast<u8>(c) > ' ' && c != ';' && c != ',' && c != ']'; }
 
 /// The compiler keeps an access test's text as it was lowered.
 bool stays_lowered(char c) { return (stays_in_word(c) || c == ',') && !is_upper(c); }

@@ -16,14 +16,16 @@ class SourceWriter final : public ArtWriter {
  public:
   explicit SourceWriter(OutStream& out) : out_(out) {}
 
-  /// The line is broken after the run in which it grows past its limit: the reading of the run's
-  /// next byte wrote that run, and the line is checked before the byte after that is read.
+  /// The line is checked before each byte of the art is read. A run is written when the byte after
+  /// it is read, so a line that the run fills is broken before the byte after that one: unless the
+  /// art ends first.
   void text(std::string_view bytes, bool last) override {
     while (!bytes.empty()) {
       const std::size_t end = end_of_filling_run(bytes);
       write_text(bytes.substr(0, end));
       bytes.remove_prefix(end);
-      if (bytes.size() > 1 || (!bytes.empty() && !last)) allow_break();
+      const bool read_on = bytes.size() > 1 || (!bytes.empty() && !last);
+      if (read_on) allow_break();
     }
   }
 

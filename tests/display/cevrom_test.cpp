@@ -221,7 +221,9 @@ TEST(RoundTrip, SpellsOutWhatTheUsualFormWouldChange) {
       {hex("10 'F1' 10 'Q1' 10 'X8' 10 'F9'"), "[16 70 49][1equal][8xclude][9file]"},
       {hex("10 'Bq' 10 'L[' 10 'Q/' 10 'X;' 10 'F]' 10 'B ' 10 'L' 0D"),
        "[16 66 113][16 76 91][16 81 47][16 88 59][16 70 93][16 66 32][16 76 13]"},
-      {hex("10 'B' E9 10 'L#'"), "[\xe9" "below][#line]"},
+      {hex("10 'B' E9 10 'L#'"),
+       "[\xe9"
+       "below][#line]"},
       // Operands in the wrong case, or that a word cannot hold.
       {hex("17 'sn' 17 0D 'Bp' 17 's;'"), "[23 115 110][23 13 66 112][23 115 59]"},
       {hex("10 'aX ' 10 'ax;y ' 10 'ax]y ' 10 'a ' 10 'fx' 00"),

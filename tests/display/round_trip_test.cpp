@@ -4,10 +4,10 @@
 #include <set>
 
 #include "display/token_table.h"
-#include "support/format.h"
 #include "harness/process.h"
 #include "harness/temp_drive.h"
 #include "screen.h"
+#include "support/format.h"
 
 namespace velmora::test {
 namespace {
@@ -40,15 +40,24 @@ class Author {
       case 3: return "[" + plain_word() + "]";
       case 4: return colour();
       case 5: return numbers();
-      case 6: return format_text("[%c%s]", one_of("abnqsz19#_"), pick({"below", "equal", "file", "line", "xclude"}));
+      case 6:
+        return format_text("[%c%s]", one_of("abnqsz19#_"),
+                           pick({"below", "equal", "file", "line", "xclude"}));
       case 7: return comparison();
       case 8: return format_text("[iftime %s %u:%02u]", operator_word(), below(24), below(60));
-      case 9: return format_text("[%s %s]", pick({"setpriv", "msg_attr"}), pick({"twit", "sysop", "private", "5", "Q"}));
+      case 9:
+        return format_text("[%s %s]", pick({"setpriv", "msg_attr"}),
+                           pick({"twit", "sysop", "private", "5", "Q"}));
       case 10:
-        return below(2) ? format_text("[menu_cmd %s]", pick({"msg_reply", "xtern_os2", "goodbye", "file_tag"}))
+        return below(2) ? format_text("[menu_cmd %s]",
+                                      pick({"msg_reply", "xtern_os2", "goodbye", "file_tag"}))
                         : format_text("[menu_cmd %u]", below(65536));
-      case 11: return format_text("[%s %s]", pick({"acs", "accessfile"}), letters("abcXYZ,/1#", 1 + below(10)));
-      case 12: return format_text("[%s %u %u]", pick({"locate", "textsize", "repeat"}), below(256), below(256));
+      case 11:
+        return format_text("[%s %s]", pick({"acs", "accessfile"}),
+                           letters("abcXYZ,/1#", 1 + below(10)));
+      case 12:
+        return format_text("[%s %u %u]", pick({"locate", "textsize", "repeat"}), below(256),
+                           below(256));
       case 13:
         return pick({"[repeatseq 2 up", "[repeatseq 1 65", "[repeatseq 3 97 98 99"}) +
                format_text(" %u]", below(256));
@@ -75,7 +84,9 @@ class Author {
   }
 
   std::string colour() {
-    const char* const colours[] = {"black", "blue", "green", "cyan", "red", "magenta", "brown", "gray", "darkgray", "lightgray", "lightblue", "yellow", "white"};
+    const char* const colours[] = {"black",     "blue",   "green", "cyan",     "red",
+                                   "magenta",   "brown",  "gray",  "darkgray", "lightgray",
+                                   "lightblue", "yellow", "white"};
     const std::string name = colours[below(std::size(colours))];
     switch (below(5)) {
       case 0: return "[" + name + "]";
@@ -92,7 +103,8 @@ class Author {
     constexpr std::string_view kFirstBytes = "\x00\x01\x0b\x0e\x10\x10\x10\x12\x19\x19\x1b"sv;
     std::string words;
     for (std::size_t count = 1 + below(4); count != 0; --count) {
-      const std::size_t value = below(2) ? 0x20 + below(0xe0) : static_cast<unsigned char>(one_of(kFirstBytes));
+      const std::size_t value =
+          below(2) ? 0x20 + below(0xe0) : static_cast<unsigned char>(one_of(kFirstBytes));
       words += format_text(" %u", value);
     }
     return "[" + words.substr(1) + "]";
@@ -100,7 +112,8 @@ class Author {
 
   std::string comparison() {
     const std::string keys = below(3) == 0 ? "/" + letters("ab18z", 1 + below(3)) : "";
-    return format_text("[%s %s%s %s]", operator_word(), pick({"normal", "sysop", "twit", "1", "7", "x"}), keys,
+    return format_text("[%s %s%s %s]", operator_word(),
+                       pick({"normal", "sysop", "twit", "1", "7", "x"}), keys,
                        pick({"", "show", "skip", "quit", "exit"}));
   }
 
@@ -118,7 +131,8 @@ class Author {
   }
 
   std::string operator_word() {
-    return pick({"gt", "lt", "eq", "ne", "ge", "le", "above", "below", "equal", "unequal", "notequal", "ae", "be"});
+    return pick({"gt", "lt", "eq", "ne", "ge", "le", "above", "below", "equal", "unequal",
+                 "notequal", "ae", "be"});
   }
 
   std::string letters(std::string_view choices, std::size_t count) {
@@ -144,7 +158,8 @@ constexpr std::size_t kSources = 750;
 /// Every fourth file is for RIP terminals, which know no repeat code.
 std::string file_name(char series, std::size_t i, bool compiled) {
   const bool rip = i % 4 == 0;
-  return format_text("%c%04u.%s", series, i, compiled ? (rip ? "rbs" : "bbs") : (rip ? "qsr" : "qsf"));
+  return format_text("%c%04u.%s", series, i,
+                     compiled ? (rip ? "rbs" : "bbs") : (rip ? "qsr" : "qsf"));
 }
 
 void compile_series(char series) {

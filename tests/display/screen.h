@@ -21,7 +21,8 @@ class Screen {
     item_marks_[file_.size()] = marks_.size();
     for (const auto& [mark, target] : jumps_) {
       const auto item = item_marks_.find(target);
-      marks_[mark] += item == item_marks_.end() ? " to no item" : format_text(" to mark %u", item->second);
+      marks_[mark] +=
+          item == item_marks_.end() ? " to no item" : format_text(" to mark %u", item->second);
     }
   }
 
@@ -131,7 +132,8 @@ class Screen {
 
   void extended_code(std::string_view& codes) {
     const Byte group = take(codes);
-    const std::string_view with_one_more = "\x02\x06\x0e\x48\x49\x4e\x54\x58\x63\x6a\x6c\x70\x79\x73";
+    const std::string_view with_one_more =
+        "\x02\x06\x0e\x48\x49\x4e\x54\x58\x63\x6a\x6c\x70\x79\x73";
     if (with_one_more.find(static_cast<char>(group)) != std::string_view::npos) {
       take(codes);
     } else if (group == 0x67 || group == 0x72) {
