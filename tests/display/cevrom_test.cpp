@@ -235,7 +235,7 @@ TEST(RoundTrip, SpellsOutWhatTheUsualFormWouldChange) {
       // A repeat after a byte that begins no code, which its text would make one with.
       {hex("10 19 '8' 04 10 19 'a' 00 'Q1'"), "[16][repeat 56 4][16][repeat 97 0]Q1"},
       // Jumps whose target is no number.
-      {hex("0F 'V?????' 0F 'V12x'"), "[15 86 63 63 63 63 63][15 86 49 50 120]"},
+      {hex("0F 'V' 3F 3F 3F 3F 3F 0F 'V12x'"), "[15 86 63 63 63 63 63][15 86 49 50 120]"},
       // Labels inside codes, where a source can put them.
       {hex("16 08 05 0A 0F 'V00002'"), "[22 8 /L0 5 10][goto L0]"},
       {hex("16 01 10 8E 0F 'V00003' 0F 'V00001'"), "[22 /L1 1 16 /L0 142][goto L0][goto L1]"},
