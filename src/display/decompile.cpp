@@ -122,7 +122,7 @@ class Decompiler {
       write("[[");
       return 1;
     }
-    if (text.starts_with(kLineEnd)) {
+    if (text.starts_with(kLineEnd)) {  // also where a split line would part the pair
       write(kLineEnd);
       column_ = 0;
       return kLineEnd.size();
@@ -137,9 +137,27 @@ class Decompiler {
       return 1;
     }
     if (split_lines_) text = text.substr(0, kSplitColumn - column_);
-    text = leading(text, [](char c) { return is_text(c) && c != '[' && c != '\r' && c != '\n'; });
+    text = plain_text(text);
     write(text);
+    if (split_lines_) {
+      if (const auto line_end = str_last_of(text, kLineEnd)) column_ = text.size() - *line_end - 1;
+    }
     return text.size();
+  }
+
+  /// The text before the first byte that is spelt otherwise: a `[`, a byte of a line end that is
+  /// not half of a pair, or one that is no text.
+  static std::string_view plain_text(std::string_view text) {
+    std::size_t end = 0;
+    for (; end < text.size(); ++end) {
+      const char c = text[end];
+      if (c == '\r' && text.substr(end + 1).starts_with('\n')) {
+        ++end;
+      } else if (!is_text(c) || c == '[' || c == '\r' || c == '\n') {
+        break;
+      }
+    }
+    return text.substr(0, end);
   }
 
   void write_token(const Code& token) {

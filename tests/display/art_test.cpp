@@ -6,6 +6,7 @@
 #include "harness/process.h"
 #include "harness/temp_drive.h"
 #include "screen.h"
+#include "translate.h"
 
 namespace velmora::test {
 namespace {
@@ -16,12 +17,6 @@ using ::testing::EndsWith;
 
 /// An escape sequence.
 std::string esc(const std::string& text) { return "\x1b[" + text; }
-
-std::string repeated(std::string_view text, std::size_t count) {
-  std::string all;
-  for (; count != 0; --count) all += text;
-  return all;
-}
 
 /// Text in which no two neighbours are alike.
 std::string varied(std::size_t length) {
