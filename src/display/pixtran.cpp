@@ -79,6 +79,14 @@ class SourceWriter final : public ArtWriter {
   /// Where the run ends in which the line grows past its limit; the size of the bytes if it does
   /// not.
   std::size_t end_of_filling_run(std::string_view bytes) const {
+    // Most art has none of the bytes that are spelt apart, and each of its bytes is one column.
+    const std::string_view filling =
+        bytes.substr(0, kLongestLine + 1 - std::min(column_, kLongestLine));
+    if (!has_spelt_apart(filling)) {
+      const std::size_t last = filling.size() - 1;
+      return filling.size() == bytes.size() ? bytes.size()
+                                            : last + first_run(bytes.substr(last)).size();
+    }
     std::size_t column = column_;
     for (std::size_t at = 0; at < bytes.size(); ++at) {
       column += written_width(bytes[at]);
@@ -88,8 +96,11 @@ class SourceWriter final : public ArtWriter {
   }
 
   // The compiler reads a `[` from two, and would drop a carriage return that ends no line.
-  static constexpr std::string_view kSpeltApart = "[\r";
   static constexpr std::string_view kCarriageReturn = "[cr]";
+
+  static bool has_spelt_apart(std::string_view text) {
+    return text.find('[') != text.npos || text.find('\r') != text.npos;
+  }
 
   static std::size_t written_width(char c) {
     if (c == '[') return 2;
@@ -97,13 +108,19 @@ class SourceWriter final : public ArtWriter {
   }
 
   void write_text(std::string_view text) {
-    for (std::size_t at = text.find_first_of(kSpeltApart); at != text.npos;
-         at = text.find_first_of(kSpeltApart)) {
-      write(text.substr(0, at));
-      write(text[at] == '[' ? "[[" : kCarriageReturn);
-      text.remove_prefix(at + 1);
+    if (!has_spelt_apart(text)) {
+      write(text);
+      return;
     }
-    write(text);
+    for (const char c : text) {
+      if (c == '[') {
+        write("[[");
+      } else if (c == '\r') {
+        write(kCarriageReturn);
+      } else {
+        write(std::string_view(&c, 1));
+      }
+    }
   }
 
   void write(std::string_view text) { write(text, text.size()); }
