@@ -63,13 +63,13 @@ class AnsiReader {
     while (next_ < art_.size()) {
       const std::string_view text = take_text();
       if (next_ == art_.size()) {
-        writer_.text(text);
+        writer_.text(text, true);
       } else if (art_[next_++] == '\n') {
         end_line(text);
       } else {
-        writer_.text(text);
+        writer_.text(text, false);
         carry_out(take_sequence());
-        writer_.allow_break();
+        if (next_ < art_.size()) writer_.allow_break();
       }
     }
   }
@@ -85,8 +85,8 @@ class AnsiReader {
   }
 
   void end_line(std::string_view text) {
-    writer_.text(str_trim_end(text, "\r"));
-    if (text.ends_with('\r')) writer_.allow_break();
+    writer_.text(str_trim_end(text, "\r"), false);
+    if (text.ends_with('\r')) writer_.allow_break();  // the returns were read before the LF
     writer_.line_end();
   }
 

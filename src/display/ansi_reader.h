@@ -28,8 +28,9 @@ class ArtWriter {
 
   virtual ~ArtWriter() = default;
 
-  /// All that stands between line ends and escape sequences, control bytes included.
-  virtual void text(std::string_view bytes) = 0;
+  /// All that stands between line ends and escape sequences, control bytes included. `last` says
+  /// that the input ends with these bytes.
+  virtual void text(std::string_view bytes, bool last) = 0;
   virtual void line_end() = 0;
   /// `blink` alone says whether the text blinks; bit 7 of the attribute may lag behind it.
   virtual void colour(u8 attribute, bool blink) = 0;
@@ -40,7 +41,8 @@ class ArtWriter {
   virtual void clear_screen() = 0;
   virtual void clear_to_end_of_line() = 0;
 
-  /// A long line of output may be broken here, as it may between the runs of a text.
+  /// A long line of output may be broken here, before the next byte of the input is read; a text's
+  /// runs are the other places for it.
   virtual void allow_break() {}
 };
 

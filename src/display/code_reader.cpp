@@ -7,6 +7,13 @@ namespace {
 
 constexpr std::size_t kMaxAccessLength = 119;
 constexpr std::size_t kLevelTestLength = 3;
+constexpr std::size_t kMaxKeys = 127;
+
+bool is_jump_operand(std::string_view operand) {
+  return operand.size() == kJumpDigits && std::ranges::all_of(operand, is_digit);
+}
+
+bool is_key(char c) { return is_upper(c) || (c >= '1' && c <= '8'); }
 
 bool is_access_character(char c) { return static_cast<u8>(c) > ' ' && static_cast<u8>(c) < 0x80; }
 
@@ -15,9 +22,17 @@ std::size_t access_length(std::string_view rest) {
   return length < rest.size() && !is_access_character(rest[length]) ? length + 1 : length;
 }
 
+/// A key test's keys and the blank after them, when they are there; none of its own words
+/// compiles to them.
+std::size_t keys_length(std::string_view rest) {
+  const std::size_t keys = leading(rest.substr(0, kMaxKeys), is_key).size();
+  return rest.substr(keys).starts_with(' ') ? keys + 1 : 0;
+}
+
 /// How many bytes belong to a code. That may be more than the rest of the file.
-std::size_t operand_length(Handler handler, std::string_view rest) {
-  switch (handler) {
+std::size_t operand_length(const TokenEntry& row, std::string_view rest) {
+  if (row.code == kCodeIfKeys || row.code == kCodeIfNotKeys) return keys_length(rest);
+  switch (row.handler) {
     case Handler::kSetPriv:
     case Handler::kMsgAttr: return 1;
     case Handler::kLocate:
@@ -26,7 +41,7 @@ std::size_t operand_length(Handler handler, std::string_view rest) {
     case Handler::kTextSize: return 2;
     case Handler::kIfTime: return 3;
     case Handler::kRepeatSeq: return rest.empty() ? 1 : std::size_t{2} + static_cast<u8>(rest[0]);
-    case Handler::kGoto: return leading(rest.substr(0, kJumpDigits), is_digit).size();
+    case Handler::kGoto: return kJumpDigits;
     case Handler::kAccess:
     case Handler::kAccessFile: return rest.empty() ? 1 : access_length(rest);
     default: return 0;
@@ -72,8 +87,12 @@ Code read_code(std::string_view bytes) {
     return sized_code(CodeKind::kAttribute, bytes, kCodeAttribute.size() + (escaped ? 2 : 1));
   }
   if (const TokenEntry* row = find_leading_code(bytes)) {
-    const std::size_t operands = operand_length(row->handler, bytes.substr(row->code.size()));
-    return sized_code(CodeKind::kToken, bytes, row->code.size() + operands, row);
+    const std::size_t operands = operand_length(*row, bytes.substr(row->code.size()));
+    Code code = sized_code(CodeKind::kToken, bytes, row->code.size() + operands, row);
+    // The board takes the five bytes after a jump's code as its target, whatever they are.
+    if (row->handler == Handler::kGoto && !is_jump_operand(code.operands()))
+      code.kind = CodeKind::kRaw;
+    return code;
   }
   if (bytes[0] == DispOpPriv && bytes.size() > 1 && find_level_suffix(bytes[1]) != nullptr) {
     return sized_code(CodeKind::kLevelTest, bytes, kLevelTestLength);

@@ -41,7 +41,8 @@ enum class CodeKind : u8 {
   kAttribute,  ///< in either form; the attribute is in the last byte
   kToken,      ///< a code of the token table, with its operands
   kLevelTest,  ///< one that is spelt with a suffix
-  kRaw,        ///< a byte that begins no code, or a code that the file ends in the middle of
+  kRaw,        ///< a byte that begins no code, a code that the file ends in the middle of, or a
+               ///< jump whose target is no number
 };
 
 struct Code {

@@ -16,7 +16,7 @@ class CompiledWriter final : public ArtWriter {
  public:
   explicit CompiledWriter(OutStream& out) : out_(out) {}
 
-  void text(std::string_view bytes) override { write_with_runs(out_, bytes); }
+  void text(std::string_view bytes, bool /*last*/) override { write_with_runs(out_, bytes); }
   void line_end() override { out_.write(kLineEnd); }
 
   void colour(u8 attribute, bool blink) override {

@@ -16,13 +16,16 @@ class SourceWriter final : public ArtWriter {
  public:
   explicit SourceWriter(OutStream& out) : out_(out) {}
 
-  void text(std::string_view bytes) override {
+  /// The line is checked before each byte of the art is read. A run is written when the byte after
+  /// it is read, so a line that the run fills is broken before the byte after that one: unless the
+  /// art ends first.
+  void text(std::string_view bytes, bool last) override {
     while (!bytes.empty()) {
-      const std::string_view piece = first_piece(bytes);
-      write(piece);
-      if (piece.front() == '[') write(piece);  // a bracket that stands for itself is doubled
-      bytes.remove_prefix(piece.size());
-      if (!bytes.empty()) allow_break();
+      const std::size_t end = end_of_filling_run(bytes);
+      write_text(bytes.substr(0, end));
+      bytes.remove_prefix(end);
+      const bool read_on = bytes.size() > 1 || (!bytes.empty() && !last);
+      if (read_on) allow_break();
     }
   }
 
@@ -73,13 +76,51 @@ class SourceWriter final : public ArtWriter {
   static constexpr std::size_t kRepeatWidth = 17;
   static constexpr std::size_t kLocateWidth = 14;
 
-  /// A run of brackets; or other text, up to a bracket or through the run that fills the line.
-  std::string_view first_piece(std::string_view bytes) const {
-    const std::string_view fitting = bytes.substr(0, kLongestLine + 1 - column_);
-    const std::size_t bracket = fitting.find('[');
-    if (bracket == 0) return first_run(bytes);
-    const std::size_t last = std::min(bracket, fitting.size()) - 1;
-    return bytes.substr(0, last + first_run(bytes.substr(last)).size());
+  /// Where the run ends in which the line grows past its limit; the size of the bytes if it does
+  /// not.
+  std::size_t end_of_filling_run(std::string_view bytes) const {
+    // Most art has none of the bytes that are spelt apart, and each of its bytes is one column.
+    const std::string_view filling =
+        bytes.substr(0, kLongestLine + 1 - std::min(column_, kLongestLine));
+    if (!has_spelt_apart(filling)) {
+      const std::size_t last = filling.size() - 1;
+      return filling.size() == bytes.size() ? bytes.size()
+                                            : last + first_run(bytes.substr(last)).size();
+    }
+    std::size_t column = column_;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+      column += written_width(bytes[at]);
+      if (column > kLongestLine) return at + first_run(bytes.substr(at)).size();
+    }
+    return bytes.size();
+  }
+
+  // The compiler reads a `[` from two, and would drop a carriage return that ends no line.
+  static constexpr std::string_view kCarriageReturn = "[cr]";
+
+  static bool has_spelt_apart(std::string_view text) {
+    return text.find('[') != text.npos || text.find('\r') != text.npos;
+  }
+
+  static std::size_t written_width(char c) {
+    if (c == '[') return 2;
+    return c == '\r' ? kCarriageReturn.size() : 1;
+  }
+
+  void write_text(std::string_view text) {
+    if (!has_spelt_apart(text)) {
+      write(text);
+      return;
+    }
+    for (const char c : text) {
+      if (c == '[') {
+        write("[[");
+      } else if (c == '\r') {
+        write(kCarriageReturn);
+      } else {
+        write(std::string_view(&c, 1));
+      }
+    }
   }
 
   void write(std::string_view text) { write(text, text.size()); }

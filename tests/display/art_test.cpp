@@ -5,6 +5,8 @@
 #include "harness/bytes.h"
 #include "harness/process.h"
 #include "harness/temp_drive.h"
+#include "screen.h"
+#include "translate.h"
 
 namespace velmora::test {
 namespace {
@@ -46,7 +48,8 @@ TEST(AnsiReader, DropsOnlyTheCarriageReturnOfALineEnd) {
                                     {"", ""},
                                     {"Hi\r\n", "Hi\r\n"},
                                     {"Hill\n\nx\r\r\n", "Hill\r\n\r\nx\r\n"},
-                                    {"a\rb\0\0\x06\x1a\xff"s, "a\rb\0\0\x06\x1a\xff"s},
+                                    // The compiler would drop a return that ends no line.
+                                    {"a\rb\0\0\x06\x1a\xff"s, "a[cr]b\0\0\x06\x1a\xff"s},
                                 });
 }
 
@@ -116,6 +119,11 @@ TEST(Pixtran, DoublesBracketsAndBreaksLongLines) {
           {varied(53) + moves + "x", varied(53) + brackets + "x"},
           {varied(54) + moves + "x", varied(54) + brackets + "[\r\n]x"},
           {esc("26;26H") + esc("2;26H"), "[locate 25 25][down][right][locate 2 25][right]"},
+          // A line is checked before each byte is read, so none is broken after the last.
+          {repeated("ab", 48) + esc("0m"), repeated("ab", 48) + "[gray]"},
+          {varied(102), varied(102)},
+          {varied(101) + "\r", varied(101) + "[cr]"},
+          {varied(97) + "\r\rxy", varied(97) + "[cr][cr][\r\n]xy"},
           {esc("26D") + esc("300B"),
            "[repeatseq 2 left 25][left][repeatseq 2 down 255][repeatseq 2 down 45]"},
       });
@@ -188,75 +196,6 @@ TEST(ArtConverters, FailWithStatus1AndLeaveTheirInputsAlone) {
   for (const std::string& name : inputs) EXPECT_EQ(drive.read(name), name);
 }
 
-/// What a caller's screen makes of a compiled file: every character and clearing, in order, with
-/// the place and the colour that it gets.
-class Screen {
- public:
-  explicit Screen(std::string_view codes) { play(codes); }
-  const std::vector<std::tuple<char, int, int, int, bool>>& marks() const { return marks_; }
-
- private:
-  static std::uint8_t take(std::string_view& codes) {
-    const auto next = static_cast<std::uint8_t>(codes.at(0));
-    codes.remove_prefix(1);
-    return next;
-  }
-
-  void play(std::string_view codes) {
-    while (!codes.empty()) {
-      const std::uint8_t first = take(codes);
-      if (first == 0x16) {
-        screen_code(codes);
-      } else if (first == 0x19) {
-        const std::uint8_t repeated = take(codes);
-        for (int count = take(codes); count > 0; --count) show(repeated);
-      } else {
-        show(first);
-      }
-    }
-  }
-
-  void screen_code(std::string_view& codes) {
-    switch (take(codes)) {
-      case 0x01:
-        if (codes.starts_with('\x10')) take(codes);
-        attribute_ = take(codes) & 0x7F;
-        blink_ = false;
-        break;
-      case 0x02: blink_ = true; break;
-      case 0x03: --row_; break;
-      case 0x04: ++row_; break;
-      case 0x05: --column_; break;
-      case 0x06: ++column_; break;
-      case 0x07: marks_.emplace_back('\0', row_, column_, attribute_, blink_); break;
-      case 0x08:
-        row_ = take(codes);
-        column_ = take(codes);
-        break;
-      case 0x19: {
-        const std::size_t length = take(codes);
-        const std::string_view sequence = codes.substr(0, length);
-        codes.remove_prefix(length);
-        for (int count = take(codes); count > 0; --count) play(sequence);
-        break;
-      }
-      default: ADD_FAILURE() << "not a screen code";
-    }
-  }
-
-  void show(std::uint8_t c) {
-    marks_.emplace_back(c, row_, column_, attribute_, blink_);
-    column_ = c == '\r' ? 1 : column_ + static_cast<int>(c != '\n');
-    row_ += static_cast<int>(c == '\n');
-  }
-
-  std::vector<std::tuple<char, int, int, int, bool>> marks_;
-  int row_ = 1;
-  int column_ = 1;
-  int attribute_ = 7;
-  bool blink_ = false;
-};
-
 std::string random_art() {
   std::mt19937 random(1);
   const auto below = [&](std::size_t limit) { return random() % limit; };
@@ -270,6 +209,7 @@ std::string random_art() {
     art += esc(number(below(2) ? 5 : 40) + one_of("ABCDK"));
     if (below(4) == 0) art += esc(number(28) + ";" + number(28) + "H");
     if (below(8) == 0) art += below(2) ? "\r\n" : "z\n";
+    if (below(8) == 0) art += std::string(1 + below(5), '\r') + varied(below(3));
   }
   return art;
 }

@@ -30,14 +30,14 @@ TEST(Cevrom, SpellsTextAndEachKindOfCode) {
        "[yellow on blue][yellow on red][white][magenta on gray]"},
       {hex("16 08 05 C8 17 'g' 09 FF"), "[locate  5 200][textsize  9 255]"},
       {hex("17 'r' 00 CA 17 'r' 7F FF"), "[menu_cmd xtern_dos][menu_cmd 32767]"},
-      {hex("10 'ax,y z' 10 'fn' 80 'z'"), "[acs x,y]z[acsfile n]z"},
-      {hex("10 'a'") + std::string(120, 'x'), "[acs " + std::string(119, 'x') + "]x"},
-      {hex("17 'sn' 17 0D 'Bp'"), "[setpriv N][msg_attr p]"},
-      {hex("17 't' 05 13 01 17 't' 07 01 3C"), "[iftime GE 18:00][iftime GT 00:59]"},
+      {hex("10 'ax,y z' 10 'fn z'"), "[acs x,y]z[acsfile n]z"},
+      {hex("10 'a'") + std::string(119, 'x') + " ", "[acs " + std::string(119, 'x') + "]"},
+      {hex("17 'sN' 17 0D 'BP' 17 's5'"), "[setpriv N][msg_attr P][setpriv 5]"},
+      {hex("17 't' 05 13 01 17 't' 06 01 3C"), "[iftime GE 18:00][iftime LE 00:59]"},
       {hex("19 '-' 05 19 '[' 02 19 'x' 00"), "-----[[[["},
       {hex("16 19 02 16 03 C8"), "[repeatseq 2 22 3 200]"},
       {hex("10 'BN' 10 'QN' 10 'FN' 10 'LN' 10 'X9'"), "[nbelow][nequal][nfile][nline][9xclude]"},
-      {hex("10 '9' 12 1A 00 17 0D '?' 16 0C"), "[16]9[18][26][0][23]\r?[22][cls]"},
+      {hex("10 '9' 12 1A 00 17 0D '?' 16 0C"), "[16]9[18][26][0][23][cr]?[22][cls]"},
   });
 }
 
@@ -71,8 +71,8 @@ TEST(Cevrom, KeepsEveryByteOfACodeThatIsCutShort) {
       {hex("16 19 09 'a' 0A"), "[repeatseq 9 97 10]"},
       {hex("17 'r' 01"), "[23 114 1]"},
       {hex("10 'B'"), "[16 66]"},
-      {hex("10 'axy'"), "[acs xy]"},
-      {hex("0F 'V00'"), "[/L0][goto L0]"},
+      {hex("10 'axy'"), "[16 97 120 121]"},
+      {hex("0F 'V00'"), "[15 86 48 48]"},
   });
 }
 
@@ -188,22 +188,69 @@ TEST(RoundTrip, GivesTheSameBytesForEveryWord) {
   EXPECT_EQ(round_trip(drive, first.output), first.output);
 }
 
-TEST(RoundTrip, ChangesOnlyWhatSourceCannotSpell) {
+TEST(RoundTrip, ChangesOnlyTheFormOfColoursAndRuns) {
   const TempDrive drive;
   const struct {
     const char* what;
     const char* source;
     std::string again;
   } cases[] = {
-      {"a CR alone is dropped", "a[cr]b", "ab"},
-      {"an LF alone becomes a line end", "[lf]", "\r\n"},
       {"runs are coded afresh", "[repeat 45 2]x--[]--", hex("'--x' 19 '-' 04")},
       {"a colour takes its usual form", "[bg red]", hex("16 01 47")},
-      {"a digit level before `file' reads as the table's word", "[lt 1 quit]", hex("10 '1'")},
+      {"and so may be a byte shorter", "[cyan on red]", hex("16 01 43")},
   };
   for (const auto& [what, source, again] : cases) {
     EXPECT_EQ(round_trip(drive, compile(drive, source).output), again) << what;
   }
+}
+
+/// Each of these is written in another way than the usual, which the compiler would read back as
+/// other bytes: so every one of them comes back exactly.
+TEST(RoundTrip, SpellsOutWhatTheUsualFormWouldChange) {
+  const TempDrive drive;
+  const struct {
+    std::string compiled;
+    std::string source;
+  } cases[] = {
+      // Line ends that are half a pair.
+      {hex("'a' 0D 'b' 0A 0D 0D 0A"), "a[cr]b[lf][cr]\r\n"},
+      {hex("0F 'V00009' 'a' 0D 0A"), "[goto L0]a[cr][/L0][lf]"},
+      {hex("19 0D 05 19 0A 04 19 1A 09 19 07 0B"),
+       "[repeat 13 5][repeat 10 4][repeat 26 9][repeat 7 11]"},
+      // Levels that would read as another word, or as no level test.
+      {hex("10 'F1' 10 'Q1' 10 'X8' 10 'F9'"), "[16 70 49][1equal][8xclude][9file]"},
+      {hex("10 'Bq' 10 'L[' 10 'Q/' 10 'X;' 10 'F]' 10 'B ' 10 'L' 0D"),
+       "[16 66 113][16 76 91][16 81 47][16 88 59][16 70 93][16 66 32][16 76 13]"},
+      {hex("10 'B' E9 10 'L#'"),
+       "[\xe9"
+       "below][#line]"},
+      // Operands in the wrong case, or that a word cannot hold.
+      {hex("17 'sn' 17 0D 'Bp' 17 's;'"), "[23 115 110][23 13 66 112][23 115 59]"},
+      {hex("10 'aX ' 10 'ax;y ' 10 'ax]y ' 10 'a ' 10 'fx' 00"),
+       "[16 97 88 32][16 97 120 59 121 32][16 97 120 93 121 32][16 97 32][16 102 120 0]"},
+      {hex("10 'a'") + std::string(120, 'x'), "[16 97" + repeated(" 120", 119) + "]x"},
+      {hex("17 't' 00 13 01 17 't' 07 01 3C"), "[23 116 0 19 1][23 116 7 1 60]"},
+      // Keys, whose blank the compiler would run-code with those after it.
+      {hex("17 6B 49 'Z8 ' 20 20 20 17 6B 4E 20"), "[ifkey 90 56 32]   [ifnotkey 32]"},
+      // A repeat after a byte that begins no code, which its text would make one with.
+      {hex("10 19 '8' 04 10 19 'a' 00 'Q1'"), "[16][repeat 56 4][16][repeat 97 0]Q1"},
+      // Jumps whose target is no number.
+      {hex("0F 'V' 3F 3F 3F 3F 3F 0F 'V12x'"), "[15 86 63 63 63 63 63][15 86 49 50 120]"},
+      // Labels inside codes, where a source can put them.
+      {hex("16 08 05 0A 0F 'V00002'"), "[22 8 /L0 5 10][goto L0]"},
+      {hex("16 01 10 8E 0F 'V00003' 0F 'V00001'"), "[22 /L1 1 16 /L0 142][goto L0][goto L1]"},
+      {hex("0F 'V00002'"), "[goto /L0 L0]"},
+  };
+  for (const auto& [compiled, source] : cases) {
+    const std::string written = decompile(drive, compiled);
+    EXPECT_EQ(written, source);
+    const Translation again = compile(drive, written);
+    EXPECT_EQ(again.messages, "") << written;
+    EXPECT_EQ(again.output, compiled) << written;
+  }
+
+  // No source puts a label among a jump's digits, so there it has no place.
+  EXPECT_EQ(decompile(drive, hex("0F 'V00004'")), "[goto L0]");
 }
 
 }  // namespace

@@ -1,0 +1,224 @@
+#include <gmock/gmock.h>
+
+#include <random>
+#include <set>
+
+#include "display/token_table.h"
+#include "harness/process.h"
+#include "harness/temp_drive.h"
+#include "screen.h"
+#include "support/format.h"
+
+namespace velmora::test {
+namespace {
+
+using namespace std::literals;
+using ::testing::EndsWith;
+
+/// Writes display sources of every kind of word, with text, runs and jumps between them.
+class Author {
+ public:
+  explicit Author(unsigned seed) : random_(seed) {}
+
+  std::string source() {
+    defined_.clear();
+    used_.clear();
+    std::string source;
+    for (std::size_t pieces = 1 + below(40); pieces != 0; --pieces) source += piece();
+    for (const std::string& label : used_) {
+      if (!defined_.contains(label)) source += "[/" + label + "]";
+    }
+    return source;
+  }
+
+ private:
+  std::string piece() {
+    switch (below(17)) {
+      case 0:
+      case 1: return text();
+      case 2: return pick({"[cr]", "[lf]", "[13]", "[10]", "[cr][lf]", "\n", "[[cls]"});
+      case 3: return "[" + plain_word() + "]";
+      case 4: return colour();
+      case 5: return numbers();
+      case 6:
+        return format_text("[%c%s]", one_of("abnqsz19#_"),
+                           pick({"below", "equal", "file", "line", "xclude"}));
+      case 7: return comparison();
+      case 8: return format_text("[iftime %s %u:%02u]", operator_word(), below(24), below(60));
+      case 9:
+        return format_text("[%s %s]", pick({"setpriv", "msg_attr"}),
+                           pick({"twit", "sysop", "private", "5", "Q"}));
+      case 10:
+        return below(2) ? format_text("[menu_cmd %s]",
+                                      pick({"msg_reply", "xtern_os2", "goodbye", "file_tag"}))
+                        : format_text("[menu_cmd %u]", below(65536));
+      case 11:
+        return format_text("[%s %s]", pick({"acs", "accessfile"}),
+                           letters("abcXYZ,/1#", 1 + below(10)));
+      case 12:
+        return format_text("[%s %u %u]", pick({"locate", "textsize", "repeat"}), below(256),
+                           below(256));
+      case 13:
+        return pick({"[repeatseq 2 up", "[repeatseq 1 65", "[repeatseq 3 97 98 99"}) +
+               format_text(" %u]", below(256));
+      case 14: return jump();
+      case 15: return format_text("[locate /%s %u %u]", define(), below(256), below(256));
+      default: return pick({"[comment all of this]", "[addr]", "[ofs][]", "[\n]"});
+    }
+  }
+
+  std::string text() {
+    if (below(4) == 0) return std::string(1 + below(300), one_of("-= x\xdb"));
+    return letters("abcXYZ019 ,;]/\t\xb0\xe9", 1 + below(20)) + (below(3) == 0 ? "[[" : "");
+  }
+
+  std::string plain_word() {
+    for (;;) {
+      const display::TokenEntry& row = display::kTokenTable[below(display::kTokenTable.size() - 1)];
+      // A key test reads the keys that follow it, up to a blank: they come with a comparison.
+      const bool reads_keys = row.name == "ifkey" || row.name == "ifnotkey" || row.name == "notkey";
+      if (!row.code.empty() && row.handler == display::Handler::kNone && !reads_keys) {
+        return std::string(row.name);
+      }
+    }
+  }
+
+  std::string colour() {
+    const char* const colours[] = {"black",     "blue",   "green", "cyan",     "red",
+                                   "magenta",   "brown",  "gray",  "darkgray", "lightgray",
+                                   "lightblue", "yellow", "white"};
+    const std::string name = colours[below(std::size(colours))];
+    switch (below(5)) {
+      case 0: return "[" + name + "]";
+      case 1: return "[" + name + " on " + colours[below(7)] + "]";
+      case 2: return "[" + std::string(pick({"fg", "bg"})) + " " + name + "]";
+      case 3: return pick({"[bright]", "[dim]", "[steady]", "[save]", "[restore]", "[load]"});
+      default: return "[blink]";
+    }
+  }
+
+  /// Bytes that the following text may join into codes: those whose every form the format
+  /// gives, and those that begin none. None ends the file for the board.
+  std::string numbers() {
+    constexpr std::string_view kFirstBytes = "\x00\x01\x0b\x0e\x10\x10\x10\x12\x19\x19\x1b"sv;
+    std::string words;
+    for (std::size_t count = 1 + below(4); count != 0; --count) {
+      const std::size_t value =
+          below(2) ? 0x20 + below(0xe0) : static_cast<unsigned char>(one_of(kFirstBytes));
+      words += format_text(" %u", value);
+    }
+    return "[" + words.substr(1) + "]";
+  }
+
+  std::string comparison() {
+    const std::string keys = below(3) == 0 ? "/" + letters("ab18z", 1 + below(3)) : "";
+    return format_text("[%s %s%s %s]", operator_word(),
+                       pick({"normal", "sysop", "twit", "1", "7", "x"}), keys,
+                       pick({"", "show", "skip", "quit", "exit"}));
+  }
+
+  std::string jump() {
+    if (below(2) == 0) return format_text("[%s]", below(2) ? "/" + define() : "label " + define());
+    const std::string label = format_text("p%u", below(10));
+    used_.push_back(label);
+    return format_text("[%s %s]", pick({"goto", "jump"}), label);
+  }
+
+  std::string define() {
+    std::string label = format_text("p%u", below(10));
+    defined_.insert(label);
+    return label;
+  }
+
+  std::string operator_word() {
+    return pick({"gt", "lt", "eq", "ne", "ge", "le", "above", "below", "equal", "unequal",
+                 "notequal", "ae", "be"});
+  }
+
+  std::string letters(std::string_view choices, std::size_t count) {
+    std::string text;
+    for (; count != 0; --count) text += one_of(choices);
+    return text;
+  }
+
+  std::size_t below(std::size_t limit) { return random_() % limit; }
+  char one_of(std::string_view choices) { return choices[below(choices.size())]; }
+  std::string pick(std::initializer_list<const char*> choices) {
+    return choices.begin()[below(choices.size())];
+  }
+
+  std::mt19937 random_;
+  std::set<std::string> defined_;
+  std::vector<std::string> used_;
+};
+
+/// In each of four runs that go side by side.
+constexpr std::size_t kSources = 750;
+
+/// Every fourth file is for RIP terminals, which know no repeat code.
+std::string file_name(char series, std::size_t i, bool compiled) {
+  const bool rip = i % 4 == 0;
+  return format_text("%c%04u.%s", series, i,
+                     compiled ? (rip ? "rbs" : "bbs") : (rip ? "qsr" : "qsf"));
+}
+
+void compile_series(char series) {
+  const RunResult result = run("morvec", {format_text("%c*.qs?", series)});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_THAT(result.out, EndsWith("\nDone!\n")) << result.out.substr(0, 3000);
+}
+
+/// Every file of the series, or every third.
+void decompile_series(char from, char into, std::size_t step = 1) {
+  for (std::size_t i = 0; i < kSources; i += step) {
+    const std::string name = file_name(from, i, true);
+    ASSERT_EQ(run("cevrom", {name, file_name(into, i, false)}).status, 0) << name;
+  }
+}
+
+/// The first mark where the two differ, with those around it.
+std::string first_difference(const std::vector<std::string>& expected,
+                             const std::vector<std::string>& actual) {
+  std::size_t at = 0;
+  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+  std::string shown = format_text("mark %u of %u and %u:\n", at, expected.size(), actual.size());
+  for (std::size_t i = at < 2 ? 0 : at - 2; i < at + 2; ++i) {
+    shown += format_text("  %s  |  %s\n", i < expected.size() ? expected[i] : "-",
+                         i < actual.size() ? actual[i] : "-");
+  }
+  return shown;
+}
+
+class RandomSources : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(RandomSources, ShowTheSameScreenAfterARoundTrip) {
+  const TempDrive drive;
+  Author author(GetParam());
+  for (std::size_t i = 0; i < kSources; ++i) drive.write(file_name('a', i, false), author.source());
+  compile_series('a');
+  decompile_series('a', 'b');
+  compile_series('b');
+  // Now every colour and run has the form that the compiler gives it, and the bytes stay.
+  constexpr std::size_t kStep = 3;
+  decompile_series('b', 'c', kStep);
+  compile_series('c');
+
+  std::size_t failures = 0;
+  for (std::size_t i = 0; i < kSources && failures < 5; ++i) {
+    const std::string first = drive.read(file_name('a', i, true));
+    const std::string again = drive.read(file_name('b', i, true));
+    const Screen expected(first);
+    const Screen actual(again);
+    const bool same_screen = expected.marks() == actual.marks();
+    const bool same_bytes = i % kStep != 0 || drive.read(file_name('c', i, true)) == again;
+    EXPECT_TRUE(same_screen) << drive.read(file_name('a', i, false)) << "\n"
+                             << first_difference(expected.marks(), actual.marks());
+    EXPECT_TRUE(same_bytes) << drive.read(file_name('b', i, false));
+    failures += static_cast<std::size_t>(!same_screen || !same_bytes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomSources, ::testing::Values(1, 2, 3, 4));
+
+}  // namespace
+}  // namespace velmora::test
