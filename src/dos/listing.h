@@ -28,9 +28,9 @@ Result<std::string> current_spelling(const std::string& directory, const std::st
 bool listing_is_current(const std::string& directory);
 
 /// Tells of a change that this process has just made to a directory whose listing was current, so
-/// that it is not mistaken for another's and answered with a scan. The listing is doubtful from then
-/// on. It need not learn what changed: new names are in lower case, which is tried directly, and a
-/// remembered spelling is checked before use.
+/// that it is not mistaken for another's and answered with a scan. The listing is doubtful from
+/// then on. It need not learn what changed: new names are in lower case, which is tried directly,
+/// and a remembered spelling is checked before use.
 void note_own_change(const std::string& directory);
 
 }  // namespace velmora::dos

@@ -260,7 +260,7 @@ TEST(DosSearch, MatchesWildcardsInSortedOrder) {
     drive.write(std::string("Long/") + name, "");
   }
   EXPECT_THAT(found("long\\*.*"), ElementsAre("message", "messages", "MESSAGES.1", "messages.1",
-                                            "Messages.10", "m\xE9l", "n"));
+                                              "Messages.10", "m\xE9l", "n"));
 }
 
 TEST(DosDirectory, NeverReplacesAFileNorRemovesAReadOnlyOne) {
