@@ -54,7 +54,7 @@ constexpr bool part_matches(std::string_view pattern, std::string_view part) {
 /// Whether a last component matches a pattern, without regard to case. For example:
 ///
 ///   pattern      finds                       does not find
-///   *.*          README, LOGO.BBS            (every name)
+///   *.*          every name
 ///   *            README                      LOGO.BBS
 ///   *.           README                      LOGO.BBS
 ///   FOO?.QSF     FOO.QSF, FOOD.QSF           FOODS.QSF
