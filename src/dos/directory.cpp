@@ -19,35 +19,6 @@ namespace {
 
 constexpr mode_t kNewDirectoryMode = 0777;
 
-bool glob_matches(std::string_view pattern, std::string_view name) {
-  // On a mismatch the last `*` takes one more character and the rest is tried again.
-  std::size_t after_star = std::string_view::npos;
-  std::size_t star_end = 0;
-  std::size_t p = 0;
-  for (std::size_t n = 0; n < name.size();) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      after_star = ++p;
-      star_end = n;
-    } else if (p < pattern.size() &&
-               (pattern[p] == '?' || to_lower(pattern[p]) == to_lower(name[n]))) {
-      ++p;
-      ++n;
-    } else if (after_star != std::string_view::npos) {
-      p = after_star;
-      n = ++star_end;
-    } else {
-      return false;
-    }
-  }
-  return pattern.find_first_not_of('*', p) == std::string_view::npos;
-}
-
-/// To DOS a name without a full stop has an empty extension, which "*." and "*.*" match.
-bool name_matches(std::string_view pattern, const std::string& name) {
-  return glob_matches(pattern, name) ||
-         (name.find('.') == std::string::npos && glob_matches(pattern, name + '.'));
-}
-
 void add_if_wanted(TransferArea& area, unsigned mask, std::string name, const struct stat& status) {
   DirEntry entry{.name = std::move(name), .attribute = kAttrDirectory, .written = status.st_mtime};
   if (!S_ISDIR(status.st_mode)) {
@@ -128,7 +99,7 @@ Error add_matches(TransferArea& area, unsigned mask, std::string_view directory,
   if (!place) return place.error();
   Result<std::vector<std::string>> names = scan_directory(place->directory);
   if (!names) return names.error();
-  std::erase_if(*names, [&](const std::string& name) { return !name_matches(pattern, name); });
+  std::erase_if(*names, [&](const std::string& name) { return !matches_pattern(pattern, name); });
   sort_names(*names);
   return add_entries(area, mask, place->directory, *names);
 }

@@ -35,9 +35,10 @@ struct TransferArea {
   const DirEntry& entry() const { return matches[position]; }
 };
 
-/// Starts a search, in sorted order, for a name whose last component may hold `*` and `?`. Hidden
-/// entries and directories are found only when the mask has their attribute. "No more files" when
-/// nothing matches, as for a device name: a device is no entry of a directory.
+/// Starts a search, in sorted order, for a name whose last component may hold `*` and `?`, which
+/// match as `matches_pattern` (dos/name.h) says. Hidden entries and directories are found only when
+/// the mask has their attribute. "No more files" when nothing matches, as for a device name: a
+/// device is no entry of a directory.
 Error find_first(TransferArea& area, unsigned mask, std::string_view pattern);
 Error find_next(TransferArea& area);
 

@@ -14,20 +14,35 @@
 namespace velmora::dos {
 namespace {
 
-using Clock = std::chrono::system_clock;
-
-// A change that falls in the same tick of the file system's clock as the one before leaves the
-// directory's time as it was. So a listing of a directory that changed lately is doubtful, and is
-// believed only for a multiple of the time that it took to make (a small one not at all). That
-// keeps scanning to a fixed share of a run, however large the directory.
+// When a remembered listing is believed. A spelling that it gives is tried on the disk before use,
+// so what must hold is only its word that a name has no other spelling. That rests on the
+// directory's change time, which the host sets whenever any process makes, removes or renames an
+// entry in it: while the time is what it was when the listing was read, nothing has changed.
+//
+// The clock of that time ticks coarsely, though: every 2 s on FAT, every few milliseconds on the
+// host's own file systems; and a change in the same tick as the one before may leave the time as
+// it was. So a listing is sure only when the directory had been still for the coarsest tick when
+// the listing was read. Any other is doubtful, and so is one after a change of our own, whose new
+// time we take as the listing's (`note_own_change`): another process may have changed the
+// directory just then too. A doubtful listing is believed for 100 times what it took to read, and
+// then read again: a directory that is always busy costs about 1% of the run in reading, however
+// large it is, and a change that a listing missed is seen within that time. A directory of up to
+// 32 names costs so little to read that a doubtful listing of it is never believed.
+//
+// This takes the file system's clock to be this machine's.
 constexpr std::chrono::seconds kCoarsestTick{2};
 constexpr int kDoubtfulLifetimeInScans = 100;
 constexpr std::size_t kSmallDirectory = 32;
 
+/// A change time, as the host gives it.
+using Stamp = std::chrono::system_clock::time_point;
+/// How long a doubtful listing lasts is measured on a clock that nobody sets.
+using Timer = std::chrono::steady_clock;
+
 /// Tells one state of a directory from another.
 struct Version {
   ino_t inode = 0;
-  Clock::time_point changed;
+  Stamp changed;
 
   bool operator==(const Version&) const = default;
 };
@@ -35,7 +50,9 @@ struct Version {
 struct Listing {
   Version version;
   bool doubtful = false;
-  Clock::time_point doubt_expires;
+  /// How long the listing may be believed in doubt: 100 readings' time after it was read; for a
+  /// small directory, not at all.
+  Timer::time_point doubt_expires;
   /// By lower-case name. Names that are in lower case themselves are left out.
   std::unordered_map<std::string, std::string> spellings;
   std::unordered_set<std::string> ordinary_files;
@@ -48,7 +65,7 @@ Result<Version> version_of(const std::string& directory) {
   if (::stat(directory.c_str(), &status) != 0) return last_host_error();
   const auto changed = std::chrono::seconds(status.st_ctim.tv_sec) +
                        std::chrono::nanoseconds(status.st_ctim.tv_nsec);
-  return Version{status.st_ino, Clock::time_point(changed)};
+  return Version{status.st_ino, Stamp(changed)};
 }
 
 struct CloseDirectory {
@@ -74,10 +91,12 @@ Result<std::vector<std::string>> read_names(const std::string& directory, Listin
 }  // namespace
 
 Result<std::vector<std::string>> scan_directory(const std::string& directory) {
-  const Clock::time_point start = Clock::now();
+  const Timer::time_point start = Timer::now();
+  const Stamp stamp_at_start = std::chrono::system_clock::now();
   const Result<Version> version = version_of(directory);
   if (!version) return version.error();
-  Listing listing{.version = *version, .doubtful = start - version->changed < kCoarsestTick};
+  Listing listing{.version = *version,
+                  .doubtful = stamp_at_start - version->changed < kCoarsestTick};
   Result<std::vector<std::string>> names = read_names(directory, listing);
   if (!names) return names;
 
@@ -90,7 +109,7 @@ Result<std::vector<std::string>> scan_directory(const std::string& directory) {
   // A name in lower case is found without a listing, so it must win with one too.
   for (const std::string& name : *names) listing.spellings.erase(name);
   if (names->size() > kSmallDirectory) {
-    listing.doubt_expires = start + (Clock::now() - start) * kDoubtfulLifetimeInScans;
+    listing.doubt_expires = start + (Timer::now() - start) * kDoubtfulLifetimeInScans;
   }
   listings[directory] = std::move(listing);
   return names;
@@ -119,7 +138,7 @@ bool listing_is_current(const std::string& directory) {
   const auto found = listings.find(directory);
   if (found == listings.end()) return false;
   const Listing& listing = found->second;
-  if (listing.doubtful && Clock::now() >= listing.doubt_expires) return false;
+  if (listing.doubtful && Timer::now() >= listing.doubt_expires) return false;
   const Result<Version> version = version_of(directory);
   return version && *version == listing.version;
 }

@@ -21,16 +21,16 @@ std::string remembered_spelling(const std::string& directory, const std::string&
 bool was_ordinary_file(const std::string& directory, const std::string& name);
 
 /// How a lower-case name is spelt in the directory now, or empty when it is not there. Scans only
-/// when the directory has changed.
+/// when the listing may not be believed.
 Result<std::string> current_spelling(const std::string& directory, const std::string& lower_name);
 
-/// True when the directory has a listing, and no sign of a change since.
+/// True when the directory has a listing that may be believed: see listing.cpp for when.
 bool listing_is_current(const std::string& directory);
 
 /// Tells of a change that this process has just made to a directory whose listing was current, so
-/// that it is not mistaken for another's and answered with a scan. The listing need not learn what
-/// changed: new names are in lower case, which is tried directly, and a remembered spelling is
-/// checked before use.
+/// that it is not mistaken for another's and answered with a scan. The listing is doubtful from
+/// then on. It need not learn what changed: new names are in lower case, which is tried directly,
+/// and a remembered spelling is checked before use.
 void note_own_change(const std::string& directory);
 
 }  // namespace velmora::dos

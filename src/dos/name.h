@@ -27,6 +27,51 @@ constexpr bool has_wildcard(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
 }
 
+/// A name taken apart as DOS takes it. DOS allows one full stop; of several, the extension follows
+/// the last. Full stops that begin a name belong to it, so ".profile" has no extension.
+struct NameParts {
+  std::string_view name;
+  std::string_view extension;
+};
+
+constexpr NameParts name_parts(std::string_view leaf) {
+  const std::size_t dot = leaf.rfind('.');
+  if (dot == std::string_view::npos || leaf.find_first_not_of('.') > dot) return {leaf, {}};
+  return {leaf.substr(0, dot), leaf.substr(dot + 1)};
+}
+
+/// One part of a pattern, name or extension, against that part of a name, as find-first compares
+/// them: DOS pads both to their full width with blanks, a `?` matches a blank too, and a `*` turns
+/// the rest of the part into `?`s. Long parts are compared whole, never cut to eight or three.
+constexpr bool part_matches(std::string_view pattern, std::string_view part) {
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '*') return true;
+    if (pattern[i] == '?') continue;
+    if (i >= part.size() || to_lower(pattern[i]) != to_lower(part[i])) return false;
+  }
+  return part.size() <= pattern.size();
+}
+
+/// Whether a last component matches a pattern, without regard to case. For example:
+///
+///   pattern      finds                       does not find
+///   *.*          every name
+///   *            README                      LOGO.BBS
+///   *.           README                      LOGO.BBS
+///   FOO?.QSF     FOO.QSF, FOOD.QSF           FOODS.QSF
+///   ??.MSG       1.MSG, 12.MSG               123.MSG
+///   A*Z.QSF      ABC.QSF (the Z is ignored)
+///   *.Q?         MENU.Q, MENU.QS             MENU.QSF
+///   F?O          FAO                         FO
+///   *.GZ         LOG.TAR.GZ                  LOG.TAR
+///   *.MSG        1.MSG                       1.MSGX (long names are kept whole)
+///   ABCDEFGHI.*  ABCDEFGHI.X                 ABCDEFGH.X (DOS would cut the pattern)
+constexpr bool matches_pattern(std::string_view pattern, std::string_view leaf) {
+  const NameParts wanted = name_parts(pattern);
+  const NameParts found = name_parts(leaf);
+  return part_matches(wanted.name, found.name) && part_matches(wanted.extension, found.extension);
+}
+
 /// False for a last component that the board could never ask for: DOS would take it for a pattern
 /// or a drive, and so makes no such file.
 constexpr bool can_be_made(std::string_view leaf) {

@@ -8,6 +8,15 @@
 #include "dos/listing.h"
 #include "dos/name.h"
 
+// Three things are remembered, so that a name costs no more system calls than it must. Each is
+// checked before it is relied on:
+// - `walked`: the host directory that a way leads to. A name is looked for there, and a way that
+//   leads nowhere now is walked again.
+// - `recent`: how the directory part of a name is written as a way, for `listed_file`. Believed
+//   while the drive that it names maps where it did.
+// - the listings of listing.cpp: how the names in a directory are spelt. A spelling is tried before
+//   use; that a name has no other spelling is believed as that file says.
+
 namespace velmora::dos {
 namespace {
 

@@ -7,6 +7,7 @@
 #include "dos/directory.h"
 #include "dos/drive.h"
 #include "dos/file.h"
+#include "dos/name.h"
 #include "harness/process.h"
 #include "harness/temp_drive.h"
 
@@ -176,6 +177,60 @@ TEST(DosNames, AFileThatASearchFoundIsOpenedWhereItsDriveNowLeads) {
   EXPECT_EQ(search_and_open(), "second");
 }
 
+TEST(DosSearch, MatchesNameAndExtensionApartAsFindFirstDoes) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  };
+  constexpr Case kCases[] = {
+      // `*.*` is every name; `*` and a trailing `.` are names without an extension.
+      {"*.*", "README", true},
+      {"*.*", "logo.bbs", true},
+      {"*", "README", true},
+      {"*", "LOGO.BBS", false},
+      {"*.", "README", true},
+      {"*.", "LOGO.BBS", false},
+      {"README.", "readme", true},
+      // `?` is one character, or nothing at the end of the name or of the extension.
+      {"FOO?.QSF", "FOO.QSF", true},
+      {"FOO?.QSF", "food.qsf", true},
+      {"FOO?.QSF", "FOODS.QSF", false},
+      {"??.MSG", "1.MSG", true},
+      {"??.MSG", "12.msg", true},
+      {"??.MSG", "123.MSG", false},
+      {"F?O", "FAO", true},
+      {"F?O", "FO", false},
+      {"*.Q?", "MENU.Q", true},
+      {"*.Q?", "MENU.QSF", false},
+      {"A.???", "A", true},
+      // After a `*` the rest of its part is ignored, never the other part.
+      {"A*Z.QSF", "ABC.QSF", true},
+      {"A*Z.QSF", "BZ.QSF", false},
+      {"*n*e.q*", "c.qsr", true},
+      {"*X.MSG", "1.TXT", false},
+      {"M*.*X", "MENU.BBS", true},
+      // Several full stops: the extension follows the last one, in a pattern as in a name.
+      {"*.GZ", "LOG.TAR.GZ", true},
+      {"*.TAR", "LOG.TAR.GZ", false},
+      {"LOG.TAR.*", "LOG.TAR.GZ", true},
+      {"?????.*", "A.B.C", true},
+      // Long names are kept whole, and so are long patterns.
+      {"*.MSG", "1.MSGX", false},
+      {"*.MS?", "1.MS", true},
+      {"ABCDEFGHI.*", "ABCDEFGHI.X", true},
+      {"ABCDEFGHI.*", "ABCDEFGH.X", false},
+      {"*.qsf", "a long name.qsf", true},
+      // Full stops that begin a name belong to the name.
+      {"*", ".hidden", true},
+      {"*.hidden", ".hidden", false},
+      {".h*", ".hidden", true},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(dos::matches_pattern(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+  }
+}
+
 TEST(DosSearch, MatchesWildcardsInSortedOrder) {
   const TempDrive drive;
   for (const char* name : {"b.QSF", "A.qsf", "a long name.qsf", "c.qsr", "readme", ".hidden"}) {
@@ -187,22 +242,25 @@ TEST(DosSearch, MatchesWildcardsInSortedOrder) {
       {"C:\\SRC/?.QS?", {"A.qsf", "b.QSF", "c.qsr"}},
       {"src\\*.*", {"a long name.qsf", "A.qsf", "b.QSF", "c.qsr", "readme"}},
       {"src\\*.", {"readme"}},
-      {"src\\*n*e.q*", {"a long name.qsf"}},
+      {"src\\A?.QSF", {"A.qsf"}},
+      {"src\\A*Z.QSF", {"a long name.qsf", "A.qsf"}},
+      {"src\\??.Q*", {"A.qsf", "b.QSF", "c.qsr"}},
+      {"src\\r*Z", {"readme"}},
       {"src\\B.qsf", {"b.QSF"}},
       {"src\\sub", {}},
       {"nowhere\\*.*", {}},
   };
   for (const auto& [pattern, names] : cases) EXPECT_EQ(found(pattern), names) << pattern;
   EXPECT_THAT(found("src\\s*", dos::kAttrDirectory), ElementsAre("sub"));
-  EXPECT_THAT(found("src\\*den", dos::kAttrHidden), ElementsAre(".hidden"));
+  EXPECT_THAT(found("src\\*den", dos::kAttrHidden), ElementsAre(".hidden", "readme"));
 
   // Names alike in their first eight letters, or in all but case; bytes above 127 come last.
   for (const char* name :
        {"Messages.10", "messages.1", "MESSAGES.1", "message", "messages", "m\xE9l", "n"}) {
     drive.write(std::string("Long/") + name, "");
   }
-  EXPECT_THAT(found("long\\*"), ElementsAre("message", "messages", "MESSAGES.1", "messages.1",
-                                            "Messages.10", "m\xE9l", "n"));
+  EXPECT_THAT(found("long\\*.*"), ElementsAre("message", "messages", "MESSAGES.1", "messages.1",
+                                              "Messages.10", "m\xE9l", "n"));
 }
 
 TEST(DosDirectory, NeverReplacesAFileNorRemovesAReadOnlyOne) {
