@@ -55,7 +55,8 @@ CommandLine read_command_line(Args args) {
 
 /// The last components of the files that the argument names, as the disk spells them.
 std::vector<std::string> find_sources(const std::string& argument) {
-  // Without the full stop `*` would match every extension, and LOGO.ANS be compiled to LOGO.BBS.
+  // First as a file without an extension, then with each source extension in turn; `*` alone
+  // matches no extension, so LOGO.ANS is never compiled to LOGO.BBS.
   std::unique_ptr<DirSearch> search = dsearch_first_files(path_default_extension(argument, "."));
   for (const std::string_view extension : kSourceFiles) {
     if (!search) search = dsearch_first_files(argument + std::string(extension));
