@@ -109,7 +109,7 @@ void add_news(const ExampleBoard& board) {
   board.write("vel/misc/logo.ans", board.read("vel/misc/logo.ans") + "~");
   board.write("vel/msg/lobby/4.msg", board.read("vel/msg/lobby/2.msg"));
   board.write("vel/msg/birds/3.msg", board.read("vel/msg/birds/2.msg"));
-  board.write("vel/trkmsg.dbf", R"("NEW","IDA","Help","41","0","2","03/07/1995","10:20:44")");
+  board.write("vel/trkmsg.dbf", kNewTrackedMessage);
 }
 
 /// The names of the files that differ between the two.
