@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -54,6 +56,10 @@ int status_of(int wait_status) {
   if (options.file_size_limit) {
     const rlimit limit{*options.file_size_limit, *options.file_size_limit};
     ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (options.address_space_limit) {
+    const rlimit limit{*options.address_space_limit, *options.address_space_limit};
+    ::setrlimit(RLIMIT_AS, &limit);
   }
   std::signal(SIGXFSZ, SIG_DFL);  // coping with it is the program's own business
   ::alarm(options.timeout_seconds);
@@ -150,6 +156,27 @@ void ChildProcess::kill() {
   if (pid_ == 0) return;
   ::kill(pid_, SIGKILL);
   ::waitpid(std::exchange(pid_, 0), nullptr, 0);
+}
+
+HeldFile::HeldFile(const std::string& name, Hold how)
+    : name_(name), holder_([&] {
+        const dos::Result<int> handle = dos::open(name, how.mode);
+        if (!handle) return static_cast<int>(handle.error());
+        const dos::Error locked =
+            how.locked_bytes > 0 ? dos::lock(*handle, 0, how.locked_bytes) : dos::kOk;
+        if (locked != dos::kOk) return static_cast<int>(locked);
+        ChildProcess::hold();
+      }) {
+  if (!holder_.wait_until_holding()) throw std::runtime_error("cannot hold " + name);
+  struct stat status {};
+  checked(::stat(name.c_str(), &status), "stat");
+  device_ = status.st_dev;
+  inode_ = status.st_ino;
+}
+
+bool HeldFile::kept_its_name() const {
+  struct stat status {};
+  return ::stat(name_.c_str(), &status) == 0 && status.st_dev == device_ && status.st_ino == inode_;
 }
 
 FileSizeLimit::FileSizeLimit(rlim_t bytes) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/file.h"
+
 namespace velmora::test {
 
 /// The status of a process that a signal ended is this plus the signal's number.
@@ -18,9 +20,10 @@ inline constexpr int kStatusSignalled = 128;
 struct RunOptions {
   std::string input;  ///< all of standard input; keep it under 4 KB
   std::map<std::string, std::string> environment;
-  std::optional<rlim_t> file_size_limit;  ///< a full disk: no file is written beyond this size
-  bool terminal = false;                  ///< the input is typed at a terminal, and never ends
-  unsigned timeout_seconds = 120;         ///< after which SIGALRM ends the program
+  std::optional<rlim_t> file_size_limit;      ///< a full disk: no file is written beyond this size
+  std::optional<rlim_t> address_space_limit;  ///< memory that runs out: no more is mapped than this
+  bool terminal = false;                      ///< the input is typed at a terminal, and never ends
+  unsigned timeout_seconds = 120;             ///< after which SIGALRM ends the program
 };
 
 struct RunResult {
@@ -61,6 +64,29 @@ class ChildProcess {
 
  private:
   pid_t pid_;
+};
+
+/// How a node of the board holds a file: open with a share mode, and perhaps with a region locked.
+struct Hold {
+  dos::OpenMode mode;
+  std::uint32_t locked_bytes = 0;  ///< from the start of the file
+};
+
+/// A process that holds a file through the DOS layer, as a node does, until this is destroyed.
+/// The name is a DOS name, taken from the working directory. Throws when the open or the lock
+/// fails.
+class HeldFile {
+ public:
+  HeldFile(const std::string& name, Hold how);
+
+  /// False once the file has been deleted or renamed, which no process may do while it is held.
+  bool kept_its_name() const;
+
+ private:
+  std::string name_;
+  ChildProcess holder_;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
 };
 
 /// A full disk for this process: while it lives, no file is written beyond the size.

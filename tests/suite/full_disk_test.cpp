@@ -13,7 +13,7 @@ class FullDisk : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FullDisk, EndsWithAMessageAndAFailureUnlessEveryByteFitted) {
   const ExampleBoard board;
-  board.write("vel/trkmsg.dbf", R"("NEW","IDA","Help","41","0","2","03/07/1995","10:20:44")");
+  board.write("vel/trkmsg.dbf", kNewTrackedMessage);
   const Files before = board.files();
   ASSERT_EQ(board.run_command(GetParam()).status, 0);
   const Files whole = board.files();
@@ -31,25 +31,7 @@ TEST_P(FullDisk, EndsWithAMessageAndAFailureUnlessEveryByteFitted) {
   }
 }
 
-constexpr const char* kCommands[] = {
-    "gralt vel -x -2a -u",
-    "gralt vel -m",
-    "zando lang/english -p -s -d",
-    "morvec misc/welcome",
-    "cevrom misc/welcome again",
-    "pixtran misc/logo",
-    "pixblit misc/logo",
-    "kivett all -c",
-    "folkshift -q",
-    "folkshift -l",
-    "ledgin",
-    "ledgout -",
-    "pinlast msg/lobby 400",
-    "mendmark user.bbs 1 3",
-    "ringtally 1 5",
-};
-
-INSTANTIATE_TEST_SUITE_P(Programs, FullDisk, ::testing::ValuesIn(kCommands));
+INSTANTIATE_TEST_SUITE_P(Programs, FullDisk, ::testing::ValuesIn(kBoardCommands));
 
 }  // namespace
 }  // namespace velmora::test

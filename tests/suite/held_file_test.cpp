@@ -1,0 +1,212 @@
+// The board's nodes keep running while the programs work. Whatever file of theirs a node holds, a
+// program goes on and does its work right, or refuses with a message and status 1; it never leaves
+// a torn file, nor ends with status 0 when it did not do all its work.
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "suite/example_board.h"
+#include "support/strings.h"
+
+namespace velmora::test {
+namespace {
+
+using ::testing::ContainsRegex;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using enum dos::Access;
+
+struct Row {
+  const char* command;
+  const char* files;       ///< in "vel": those that it writes, deletes or renames, or reads as mail
+  const char* stale = "";  ///< in "vel": what it makes anew, here first with an old content
+  /// In "vel": more files that it writes or deletes, but goes on without when it cannot have them,
+  /// saying this first.
+  const char* passed_over = "";
+  const char* warning = "";
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row) { return out << row.command; }
+
+constexpr const char* kTrackingFiles =
+    "trkmsg.db trkmsg.i00 trkmsg.i01 trkmsg.i02 trkown.i00 trkarea.i00";
+
+constexpr Row kRows[] = {
+    {"gralt vel -x -2a -u",
+     "vel.prm access.dat colours.dat protocol.vel marea.dat marea.idx farea.dat farea.idx area.dat "
+     "area.ndx area.idx menus/main.mnu menus/message.mnu msg/help.vtd msg/help.vti",
+     "vel.prm access.dat colours.dat protocol.vel marea.dat marea.idx farea.dat farea.idx area.dat "
+     "area.ndx area.idx menus/main.mnu menus/message.mnu",
+     kTrackingFiles},  // an area's owner is not registered, without a word
+    {"gralt vel -m", "menus/main.mnu menus/message.mnu", "menus/main.mnu menus/message.mnu"},
+    {"zando lang/english -p -s -d",
+     "lang/english.ltf lang/english.vh lang/english.h lang/english.lth",
+     "lang/english.h lang/english.lth"},
+    {"zando lang/english", "vel.prm lang/english.ltf lang/english.vh"},
+    {"morvec misc/welcome", "misc/welcome.bbs"},
+    {"cevrom misc/welcome again", "again.qsf", "again.qsf"},
+    {"pixtran misc/logo", "misc/logo.qsf", "misc/logo.qsf"},
+    {"pixblit misc/logo", "misc/logo.bbs"},
+    {"kivett all -c",
+     "msg/lobby/scanfile.dat msg/birds/scanfile.dat user.bbs user.idx msg/lobby/4.msg "
+     "msg/birds/3.msg"},
+    {"kivett @echotoss.log local", "", "", "echotoss.log", "Warning:  "},
+    {"folkshift -q", "user.bbs user.idx"},
+    {"folkshift -l", "user.bbs user.idx"},
+    {"ledgin", kTrackingFiles},
+    {"ledgout -", "trkmsg.dbf trkown.dbf trkarea.dbf", "trkmsg.dbf trkown.dbf trkarea.dbf"},
+    {"pinlast msg/lobby 400", "msg/lobby/lastread.bbs"},
+    {"pinlast $msg/help 5 20", "msg/help.vtl msg/help.vtd msg/help.vti"},
+    {"mendmark user.bbs 1 3", "user.bbs"},
+    {"ringtally 1 5", "bbstat01.bbs"},
+};
+
+/// Files that the board reads together: one of them new and another old is as bad as a torn one.
+constexpr const char* kTogether[] = {
+    "marea.dat marea.idx", "farea.dat farea.idx",       "area.dat area.ndx area.idx",
+    "user.bbs user.idx",   "msg/help.vtd msg/help.vti", kTrackingFiles,
+};
+
+struct NodeHold {
+  const char* what;
+  Hold hold;
+};
+
+constexpr NodeHold kHolds[] = {
+    {"open for reading, denying nothing", {{kRead, kNone}}},
+    {"open for reading, denying writes", {{kRead, kWrite}}},
+    {"open, denying reads and writes", {{kReadWrite, kReadWrite}}},
+};
+
+/// A node locks the first bytes of a message or of a database while it changes it.
+constexpr NodeHold kLockHold = {"open with its first bytes locked", {{kReadWrite, kNone}, 16}};
+
+bool is_base_file(std::string_view name) {
+  constexpr std::string_view kExtensions[] = {".msg", ".vtd", ".vti", ".db",
+                                              ".i00", ".i01", ".i02"};
+  return std::ranges::any_of(kExtensions,
+                             [&](std::string_view end) { return name.ends_with(end); });
+}
+
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> words;
+  for (int n = 1; !str_word(text, " ", n).empty(); ++n) words.emplace_back(str_word(text, " ", n));
+  return words;
+}
+
+/// What has happened since the programs last ran: more strings in the language, new display
+/// source and art, new mail in both *.msg areas, and a message to import into the tracking
+/// database.
+void add_news(const ExampleBoard& board) {
+  std::string language = board.read("vel/lang/english.zdo");
+  language.insert(language.find(":global\n") + 8, "fair_winds = \"Fair winds.\\n\";\n");
+  board.write("vel/lang/english.zdo", language + "answer = \"The heron.\";\n");
+  board.write("vel/misc/welcome.qsf", board.read("vel/misc/welcome.qsf") + "Tea at four.\n");
+  board.write("vel/misc/logo.ans", board.read("vel/misc/logo.ans") + "~");
+  board.write("vel/msg/lobby/4.msg", board.read("vel/msg/lobby/2.msg"));
+  board.write("vel/msg/birds/3.msg", board.read("vel/msg/birds/2.msg"));
+  board.write("vel/trkmsg.dbf", kNewTrackedMessage);
+}
+
+/// The names of the files that differ between the two.
+std::vector<std::string> changes(const Files& from, const Files& to) {
+  std::vector<std::string> names;
+  for (const auto& [name, content] : from) {
+    if (const auto found = to.find(name); found == to.end() || found->second != content) {
+      names.push_back(name);
+    }
+  }
+  for (const auto& [name, content] : to) {
+    if (!from.contains(name)) names.push_back(name);
+  }
+  return names;
+}
+
+/// The files that are neither as they were nor as a whole run leaves them, and the files of a
+/// group that is part old and part new.
+std::vector<std::string> torn(const Files& before, const Files& whole, const Files& after) {
+  std::vector<std::string> names;
+  const auto state = [&](const std::string& name) {
+    const auto find = [&](const Files& files) {
+      const auto found = files.find(name);
+      return found == files.end() ? std::optional<std::string>() : found->second;
+    };
+    const auto now = find(after);
+    return std::pair(now == find(before), now == find(whole));
+  };
+  std::set<std::string> all;
+  for (const Files* files : {&before, &whole, &after}) {
+    for (const auto& [name, content] : *files) all.insert(name);
+  }
+  for (const std::string& name : all) {
+    if (state(name) == std::pair(false, false)) names.push_back(name);
+  }
+  for (const char* group : kTogether) {
+    bool old = false;
+    bool made = false;
+    for (const std::string& name : words_of(group)) {
+      const auto [as_before, as_whole] = state("vel/" + name);
+      old = old || (as_before && !as_whole);
+      made = made || (as_whole && !as_before);
+    }
+    if (old && made) names.emplace_back(group);
+  }
+  return names;
+}
+
+std::optional<std::string> content(const Files& files, const std::string& name) {
+  const auto found = files.find("vel/" + name);
+  return found == files.end() ? std::nullopt : std::optional(found->second);
+}
+
+class HeldFiles : public ::testing::TestWithParam<Row> {};
+
+TEST_P(HeldFiles, AProgramGoesOnRightOrRefusesAndChangesNothing) {
+  const Row& row = GetParam();
+  const ExampleBoard board;
+  add_news(board);
+  for (const std::string& name : words_of(row.stale)) board.write("vel/" + name, "stale\r\n");
+  const Files before = board.files();
+  ASSERT_EQ(board.run_command(row.command).status, 0);
+  const Files whole = board.files();
+  const std::vector<std::string> passed_over = words_of(row.passed_over);
+
+  for (const std::string& name : words_of(std::string(row.files) + " " + row.passed_over)) {
+    std::vector<NodeHold> holds(std::begin(kHolds), std::end(kHolds));
+    if (is_base_file(name)) holds.push_back(kLockHold);
+    for (const NodeHold& node : holds) {
+      board.restore(before);
+      RunResult result;
+      {
+        const HeldFile held(name, node.hold);
+        result = board.run_command(row.command);
+        EXPECT_TRUE(held.kept_its_name()) << name << " " << node.what << " was deleted or renamed";
+      }
+      const Files after = board.files();
+      SCOPED_TRACE(name + " " + node.what + ": status " + std::to_string(result.status) + "\n" +
+                   result.out + result.err);
+      if (std::ranges::find(passed_over, name) != passed_over.end()) {
+        EXPECT_EQ(result.status, 0);
+        EXPECT_THAT(result.out, HasSubstr(row.warning));
+        EXPECT_EQ(content(after, name), content(before, name));
+        EXPECT_THAT(torn(before, whole, after), ElementsAre());
+      } else if (result.status == 0) {
+        EXPECT_THAT(changes(whole, after), ElementsAre()) << "unlike a run beside no node";
+      } else {
+        EXPECT_EQ(result.status, 1);
+        EXPECT_THAT(result.out, ContainsRegex("[Ee]rror|Can't"));
+        EXPECT_EQ(content(after, name), content(before, name));
+        EXPECT_THAT(torn(before, whole, after), ElementsAre());
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, HeldFiles, ::testing::ValuesIn(kRows));
+
+}  // namespace
+}  // namespace velmora::test
