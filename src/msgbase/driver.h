@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <type_traits>
 
 #include "msgbase/mapi.h"
 
@@ -32,6 +33,14 @@ Result mapi_allocating(Work work, Result out_of_memory = {}) {
   } catch (const std::bad_alloc&) {
     return mapi_fail(kMapiNoMemory, out_of_memory);
   }
+}
+
+/// An operation of a driver's table. Running out of memory gives error 3 and the operation's result
+/// for a failure: no exception leaves the interface.
+template <auto operation, auto failure, class... Args>
+auto mapi_guarded(Args... args) {
+  using Result = std::invoke_result_t<decltype(operation), Args...>;
+  return mapi_allocating([&] { return operation(args...); }, static_cast<Result>(failure));
 }
 
 /// The driver's record for a handle, or null. Only addresses are compared: the handle may be stale.

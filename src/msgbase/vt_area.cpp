@@ -14,23 +14,23 @@ namespace velmora {
 namespace {
 
 constexpr AreaOps kVortelOps = {
-    .close_area = vt_close_area,
-    .open_msg = vt_open_msg,
-    .close_msg = vt_close_msg,
-    .read_msg = vt_read_msg,
-    .write_msg = vt_write_msg,
-    .kill_msg = vt_kill_msg,
-    .lock_area = vt_lock_area,
-    .unlock_area = vt_unlock_area,
-    .set_pos = vt_set_pos,
-    .get_pos = vt_get_pos,
-    .number_to_uid = vt_number_to_uid,
-    .uid_to_number = vt_uid_to_number,
-    .get_hwm = vt_get_hwm,
-    .set_hwm = vt_set_hwm,
-    .text_len = vt_text_len,
-    .ctrl_len = vt_ctrl_len,
-    .next_uid = vt_next_uid,
+    .close_area = mapi_guarded<vt_close_area, -1>,
+    .open_msg = mapi_guarded<vt_open_msg, nullptr>,
+    .close_msg = mapi_guarded<vt_close_msg, -1>,
+    .read_msg = mapi_guarded<vt_read_msg, kMapiFailed>,
+    .write_msg = mapi_guarded<vt_write_msg, -1>,
+    .kill_msg = mapi_guarded<vt_kill_msg, -1>,
+    .lock_area = mapi_guarded<vt_lock_area, -1>,
+    .unlock_area = mapi_guarded<vt_unlock_area, -1>,
+    .set_pos = mapi_guarded<vt_set_pos, -1>,
+    .get_pos = mapi_guarded<vt_get_pos, kMapiFailed>,
+    .number_to_uid = mapi_guarded<vt_number_to_uid, 0>,
+    .uid_to_number = mapi_guarded<vt_uid_to_number, 0>,
+    .get_hwm = mapi_guarded<vt_get_hwm, kMapiFailed>,
+    .set_hwm = mapi_guarded<vt_set_hwm, -1>,
+    .text_len = mapi_guarded<vt_text_len, kMapiFailed>,
+    .ctrl_len = mapi_guarded<vt_ctrl_len, kMapiFailed>,
+    .next_uid = mapi_guarded<vt_next_uid, 0>,
 };
 
 constexpr unsigned kOpenFlags = kOpenReadWrite | kOpenBinary | kOpenNoInherit;
@@ -79,28 +79,50 @@ bool write_empty_base(VtAreaData& area, std::string_view path) {
          mapi_fail(kMapiWriteError);
 }
 
-/// False when the file was there already, or cannot be made.
-bool make_file(std::string_view name) {
-  return File(name, kOpenFlags | kOpenCreate | kOpenExclusive).close();
-}
+/// A file that a create has made. Unless it is kept, it is closed and deleted again when the create
+/// ends, however that fails.
+class MadeFile {
+ public:
+  MadeFile(std::string_view name, File& opened)
+      : name_(name), opened_(opened), made_(File(name, kOpenFlags | kOpenCreate | kOpenExclusive).close()) {}
+  MadeFile(const MadeFile&) = delete;
+  MadeFile& operator=(const MadeFile&) = delete;
+  ~MadeFile() {
+    if (!made_) return;
+    opened_.close();  // an open file cannot be deleted
+    try {
+      file_remove(name_);
+    } catch (const std::bad_alloc&) {
+      // Then not even that is possible.
+    }
+  }
+
+  void keep() { made_ = false; }
+
+ private:
+  std::string_view name_;
+  File& opened_;
+  bool made_;
+};
 
 bool vt_create_base(VtAreaData& area, const BaseNames& names, AreaMode mode) {
   const u32 old_length = file_size(names.data);
   if (old_length != kNoSuchFile && !may_empty(mode, old_length)) return false;
-  const bool made_data = make_file(names.data);
-  const bool made_index = make_file(names.index);
-  if (vt_open_files(area, names)) {
-    // Another node may have had the same idea, and been quicker. Then the files are its to keep.
-    if (!vt_lock_file(area) || !may_empty(mode, area.data_file.seek_end())) return false;
-    const bool in_use =
-        mode != AreaMode::kCreate && vt_idx_size(area.index) > 0 && vt_refresh_header(area);
-    const bool created = in_use || write_empty_base(area, names.path);
-    vt_unlock_file(area);
-    if (created) return true;
+  MadeFile data(names.data, area.data_file);
+  MadeFile index(names.index, area.index.file);
+  if (!vt_open_files(area, names)) return false;
+  // Another node may have had the same idea, and been quicker. Then the files are its to keep.
+  const bool theirs = !vt_lock_file(area);
+  const bool empty = !theirs && may_empty(mode, area.data_file.seek_end());
+  const bool in_use =
+      empty && mode != AreaMode::kCreate && vt_idx_size(area.index) > 0 && vt_refresh_header(area);
+  const bool created = in_use || (empty && write_empty_base(area, names.path));
+  if (!theirs) vt_unlock_file(area);
+  if (created || !empty) {
+    data.keep();
+    index.keep();
   }
-  if (made_data) file_remove(names.data);
-  if (made_index) file_remove(names.index);
-  return false;
+  return created;
 }
 
 bool open_or_create(VtAreaData& area, const BaseNames& names, AreaMode mode) {
@@ -147,8 +169,9 @@ int vt_close_area(AreaHandle* handle) {
 
 void vt_close_all_areas() {
   while (!vt_open_areas().empty()) {
-    close_messages(vt_open_areas().front());
-    release(vt_open_areas().front());
+    VtAreaData& area = vt_open_areas().front();
+    mapi_allocating([&] { return close_messages(area); });
+    release(area);
   }
 }
 
