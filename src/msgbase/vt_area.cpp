@@ -84,7 +84,9 @@ bool write_empty_base(VtAreaData& area, std::string_view path) {
 class MadeFile {
  public:
   MadeFile(std::string_view name, File& opened)
-      : name_(name), opened_(opened), made_(File(name, kOpenFlags | kOpenCreate | kOpenExclusive).close()) {}
+      : name_(name),
+        opened_(opened),
+        made_(File(name, kOpenFlags | kOpenCreate | kOpenExclusive).close()) {}
   MadeFile(const MadeFile&) = delete;
   MadeFile& operator=(const MadeFile&) = delete;
   ~MadeFile() {

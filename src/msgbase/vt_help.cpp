@@ -214,11 +214,11 @@ bool vt_free_frame(VtAreaData& area, const VtFrame& frame) {
 
 bool vt_find_place(VtAreaData& area, u32 number, u32 uid, VtPlace& place) {
   const VtChain& chain = area.header.messages;
-  const auto earlier_numbers = std::views::iota(u32{1}, std::max(number, u32{1})) | std::views::reverse;
+  const auto earlier_numbers =
+      std::views::iota(u32{1}, std::max(number, u32{1})) | std::views::reverse;
   const auto later_numbers = std::views::iota(number + 1, std::max(number, area.count) + 1);
   u32 later = NULL_FRAME;
-  if (!first_frame(area, earlier_numbers, place.prev) ||
-      !first_frame(area, later_numbers, later) ||
+  if (!first_frame(area, earlier_numbers, place.prev) || !first_frame(area, later_numbers, later) ||
       !read_link(area, place.prev, &VtFrameHeader::next, chain.foFirst, place.next)) {
     return false;
   }

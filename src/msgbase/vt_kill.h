@@ -31,7 +31,8 @@ struct VtGap {
 
 /// With the index loaded, frees the oldest messages while there are too many and their frames
 /// follow one another. It passes over those that are being replaced, and counts them in `spared`
-/// for the gaps that follow. Even after a failure the gap must be closed, by `vt_relink_after_trim`.
+/// for the gaps that follow. Even after a failure the gap must be closed, by
+/// `vt_relink_after_trim`.
 bool vt_trim_oldest(VtAreaData& area, u32& spared, VtGap& gap);
 bool vt_relink_after_trim(VtAreaData& area, const VtGap& gap);
 

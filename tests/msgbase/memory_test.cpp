@@ -90,8 +90,7 @@ class OutOfMemory : public MsgBaseTest, public ::testing::WithParamInterface<u16
     locked = false;
     const u32 left = is_vortel() ? 1 : 2;
     msg = refusing([&] { return ops.open_msg(area, MsgMode::kRead, left); });
-    if (msg == nullptr ||
-        refusing([&] { return ops.read_msg(msg, nullptr, 0, text, {}); }) != 5 ||
+    if (msg == nullptr || refusing([&] { return ops.read_msg(msg, nullptr, 0, text, {}); }) != 5 ||
         refusing([&] { return ops.close_msg(std::exchange(msg, nullptr)); }) != 0) {
       return false;
     }
