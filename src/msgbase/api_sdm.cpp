@@ -68,25 +68,26 @@ u32 sdm_next_uid(AreaHandle* handle) {
   return area->locked ? sdm_next_number(*area) : mapi_fail<u32>(kMapiNotLocked);
 }
 
-constexpr AreaOps kSdmOps = {
-    .close_area = mapi_guarded<sdm_close_area, -1>,
-    .open_msg = mapi_guarded<sdm_open_msg, nullptr>,
-    .close_msg = mapi_guarded<sdm_close_msg, -1>,
-    .read_msg = mapi_guarded<sdm_read_msg, kMapiFailed>,
-    .write_msg = mapi_guarded<sdm_write_msg, -1>,
-    .kill_msg = mapi_guarded<sdm_kill_msg, -1>,
-    .lock_area = mapi_guarded<sdm_lock, -1>,
-    .unlock_area = mapi_guarded<sdm_unlock, -1>,
-    .set_pos = mapi_guarded<sdm_set_pos, -1>,
-    .get_pos = mapi_guarded<sdm_get_pos, kMapiFailed>,
-    .number_to_uid = mapi_guarded<sdm_number_to_uid, kMapiFailed>,
-    .uid_to_number = mapi_guarded<sdm_uid_to_number, 0>,
-    .get_hwm = mapi_guarded<sdm_get_hwm, kMapiFailed>,
-    .set_hwm = mapi_guarded<sdm_set_hwm, -1>,
-    .text_len = mapi_guarded<sdm_text_len, kMapiFailed>,
-    .ctrl_len = mapi_guarded<sdm_ctrl_len, kMapiFailed>,
-    .next_uid = mapi_guarded<sdm_next_uid, 0>,
+constexpr AreaOps kBareSdmOps = {
+    .close_area = sdm_close_area,
+    .open_msg = sdm_open_msg,
+    .close_msg = sdm_close_msg,
+    .read_msg = sdm_read_msg,
+    .write_msg = sdm_write_msg,
+    .kill_msg = sdm_kill_msg,
+    .lock_area = sdm_lock,
+    .unlock_area = sdm_unlock,
+    .set_pos = sdm_set_pos,
+    .get_pos = sdm_get_pos,
+    .number_to_uid = sdm_number_to_uid,
+    .uid_to_number = sdm_uid_to_number,
+    .get_hwm = sdm_get_hwm,
+    .set_hwm = sdm_set_hwm,
+    .text_len = sdm_text_len,
+    .ctrl_len = sdm_ctrl_len,
+    .next_uid = sdm_next_uid,
 };
+constexpr AreaOps kSdmOps = mapi_guarded_ops<kBareSdmOps>();
 
 }  // namespace
 

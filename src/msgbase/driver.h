@@ -43,6 +43,30 @@ auto mapi_guarded(Args... args) {
   return mapi_allocating([&] { return operation(args...); }, static_cast<Result>(failure));
 }
 
+/// A driver's table, every operation guarded.
+template <const AreaOps& ops>
+constexpr AreaOps mapi_guarded_ops() {
+  return {
+      .close_area = mapi_guarded<ops.close_area, -1>,
+      .open_msg = mapi_guarded<ops.open_msg, nullptr>,
+      .close_msg = mapi_guarded<ops.close_msg, -1>,
+      .read_msg = mapi_guarded<ops.read_msg, kMapiFailed>,
+      .write_msg = mapi_guarded<ops.write_msg, -1>,
+      .kill_msg = mapi_guarded<ops.kill_msg, -1>,
+      .lock_area = mapi_guarded<ops.lock_area, -1>,
+      .unlock_area = mapi_guarded<ops.unlock_area, -1>,
+      .set_pos = mapi_guarded<ops.set_pos, -1>,
+      .get_pos = mapi_guarded<ops.get_pos, kMapiFailed>,
+      .number_to_uid = mapi_guarded<ops.number_to_uid, 0>,
+      .uid_to_number = mapi_guarded<ops.uid_to_number, 0>,
+      .get_hwm = mapi_guarded<ops.get_hwm, kMapiFailed>,
+      .set_hwm = mapi_guarded<ops.set_hwm, -1>,
+      .text_len = mapi_guarded<ops.text_len, kMapiFailed>,
+      .ctrl_len = mapi_guarded<ops.ctrl_len, kMapiFailed>,
+      .next_uid = mapi_guarded<ops.next_uid, 0>,
+  };
+}
+
 /// The driver's record for a handle, or null. Only addresses are compared: the handle may be stale.
 template <class Record, class Handle>
 Record* mapi_find_handle(HookList<Record>& open, const Handle* handle) {

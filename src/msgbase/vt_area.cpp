@@ -13,25 +13,26 @@
 namespace velmora {
 namespace {
 
-constexpr AreaOps kVortelOps = {
-    .close_area = mapi_guarded<vt_close_area, -1>,
-    .open_msg = mapi_guarded<vt_open_msg, nullptr>,
-    .close_msg = mapi_guarded<vt_close_msg, -1>,
-    .read_msg = mapi_guarded<vt_read_msg, kMapiFailed>,
-    .write_msg = mapi_guarded<vt_write_msg, -1>,
-    .kill_msg = mapi_guarded<vt_kill_msg, -1>,
-    .lock_area = mapi_guarded<vt_lock_area, -1>,
-    .unlock_area = mapi_guarded<vt_unlock_area, -1>,
-    .set_pos = mapi_guarded<vt_set_pos, -1>,
-    .get_pos = mapi_guarded<vt_get_pos, kMapiFailed>,
-    .number_to_uid = mapi_guarded<vt_number_to_uid, 0>,
-    .uid_to_number = mapi_guarded<vt_uid_to_number, 0>,
-    .get_hwm = mapi_guarded<vt_get_hwm, kMapiFailed>,
-    .set_hwm = mapi_guarded<vt_set_hwm, -1>,
-    .text_len = mapi_guarded<vt_text_len, kMapiFailed>,
-    .ctrl_len = mapi_guarded<vt_ctrl_len, kMapiFailed>,
-    .next_uid = mapi_guarded<vt_next_uid, 0>,
+constexpr AreaOps kBareVortelOps = {
+    .close_area = vt_close_area,
+    .open_msg = vt_open_msg,
+    .close_msg = vt_close_msg,
+    .read_msg = vt_read_msg,
+    .write_msg = vt_write_msg,
+    .kill_msg = vt_kill_msg,
+    .lock_area = vt_lock_area,
+    .unlock_area = vt_unlock_area,
+    .set_pos = vt_set_pos,
+    .get_pos = vt_get_pos,
+    .number_to_uid = vt_number_to_uid,
+    .uid_to_number = vt_uid_to_number,
+    .get_hwm = vt_get_hwm,
+    .set_hwm = vt_set_hwm,
+    .text_len = vt_text_len,
+    .ctrl_len = vt_ctrl_len,
+    .next_uid = vt_next_uid,
 };
+constexpr AreaOps kVortelOps = mapi_guarded_ops<kBareVortelOps>();
 
 constexpr unsigned kOpenFlags = kOpenReadWrite | kOpenBinary | kOpenNoInherit;
 
