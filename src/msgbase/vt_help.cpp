@@ -1,7 +1,6 @@
 #include "msgbase/vt_help.h"
 
 #include <cerrno>
-#include <ranges>
 
 #include "support/assertion.h"
 
@@ -77,15 +76,15 @@ bool read_link(VtAreaData& area, u32 offset, le32 VtFrameHeader::*link, u32 end,
   return true;
 }
 
-/// The frame of the first message, among those numbered, whose record names one; else none.
-bool first_frame(VtAreaData& area, std::ranges::input_range auto numbers, u32& frame) {
-  frame = NULL_FRAME;
-  for (const u32 number : numbers) {
-    VtIndexRecord record;
+/// The frame of the nearest message before or after the numbered one whose record names one; else
+/// none.
+bool nearest_frame(VtAreaData& area, u32 number, bool later, u32& frame) {
+  VtIndexRecord record;
+  while (record.frame == NULL_FRAME && (later ? number < area.count : number > 1)) {
+    number = later ? number + 1 : number - 1;
     if (!vt_idx_get(area.index, number, record)) return false;
-    frame = record.frame;
-    if (frame != NULL_FRAME) break;
   }
+  frame = record.frame;
   return true;
 }
 
@@ -214,11 +213,9 @@ bool vt_free_frame(VtAreaData& area, const VtFrame& frame) {
 
 bool vt_find_place(VtAreaData& area, u32 number, u32 uid, VtPlace& place) {
   const VtChain& chain = area.header.messages;
-  const auto earlier_numbers =
-      std::views::iota(u32{1}, std::max(number, u32{1})) | std::views::reverse;
-  const auto later_numbers = std::views::iota(number + 1, std::max(number, area.count) + 1);
   u32 later = NULL_FRAME;
-  if (!first_frame(area, earlier_numbers, place.prev) || !first_frame(area, later_numbers, later) ||
+  if (!nearest_frame(area, number, false, place.prev) ||
+      !nearest_frame(area, number, true, later) ||
       !read_link(area, place.prev, &VtFrameHeader::next, chain.foFirst, place.next)) {
     return false;
   }
