@@ -136,10 +136,17 @@ Result<int> open_device(std::string_view name, Device device, OpenMode mode) {
 
 Result<int> create(const Place& place, const Creation& creation) {
   if (!can_be_made(place.leaf)) return kPathNotFound;
-  const int descriptor = ::open(place.path().c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+  const std::string path = place.path();
+  const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
                                 creation.read_only ? kReadOnlyMode : kWritableMode);
   if (descriptor >= 0) note_own_change(place.directory);
-  return adopt(descriptor, false, creation.mode);
+  try {
+    return adopt(descriptor, false, creation.mode);
+  } catch (const std::bad_alloc&) {
+    // A file that no handle can be had for is not left behind.
+    ::unlink(path.c_str());
+    throw;
+  }
 }
 
 /// Repeats a host transfer until it is complete, reaches the end or fails. `step` gets the count of
@@ -289,11 +296,12 @@ Error lock(int handle, std::uint32_t offset, std::uint32_t length) {
   // The host would merge a handle's overlapping locks; DOS refuses the second.
   const Region region{offset, length};
   const auto overlaps = [&](const Region& held) { return held.overlaps(region); };
-  if (std::ranges::any_of(file->locks, overlaps) || !lock_region(file->descriptor, region)) {
-    return kLockViolation;
-  }
+  if (std::ranges::any_of(file->locks, overlaps)) return kLockViolation;
+  // Recorded first: running out of memory must not leave a lock that no unlock can find.
   file->locks.push_back(region);
-  return kOk;
+  if (lock_region(file->descriptor, region)) return kOk;
+  file->locks.pop_back();
+  return kLockViolation;
 }
 
 Error unlock(int handle, std::uint32_t offset, std::uint32_t length) {

@@ -68,7 +68,7 @@ u32 sdm_next_uid(AreaHandle* handle) {
   return area->locked ? sdm_next_number(*area) : mapi_fail<u32>(kMapiNotLocked);
 }
 
-constexpr AreaOps kSdmOps = {
+constexpr AreaOps kBareSdmOps = {
     .close_area = sdm_close_area,
     .open_msg = sdm_open_msg,
     .close_msg = sdm_close_msg,
@@ -87,6 +87,7 @@ constexpr AreaOps kSdmOps = {
     .ctrl_len = sdm_ctrl_len,
     .next_uid = sdm_next_uid,
 };
+constexpr AreaOps kSdmOps = mapi_guarded_ops<kBareSdmOps>();
 
 }  // namespace
 
@@ -103,6 +104,8 @@ AreaHandle* sdm_open_area(std::string_view name, AreaMode mode, u16 type) {
   });
 }
 
-bool sdm_area_exists(std::string_view name) { return mapi_succeed() && dir_exists(name); }
+bool sdm_area_exists(std::string_view name) {
+  return mapi_allocating([&] { return mapi_succeed() && dir_exists(name); });
+}
 
 }  // namespace velmora

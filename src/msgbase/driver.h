@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <type_traits>
 
 #include "msgbase/mapi.h"
 
@@ -32,6 +33,38 @@ Result mapi_allocating(Work work, Result out_of_memory = {}) {
   } catch (const std::bad_alloc&) {
     return mapi_fail(kMapiNoMemory, out_of_memory);
   }
+}
+
+/// An operation of a driver's table. Running out of memory gives error 3 and the operation's result
+/// for a failure: no exception leaves the interface.
+template <auto operation, auto failure, class... Args>
+auto mapi_guarded(Args... args) {
+  using Result = std::invoke_result_t<decltype(operation), Args...>;
+  return mapi_allocating([&] { return operation(args...); }, static_cast<Result>(failure));
+}
+
+/// A driver's table, every operation guarded.
+template <const AreaOps& ops>
+constexpr AreaOps mapi_guarded_ops() {
+  return {
+      .close_area = mapi_guarded<ops.close_area, -1>,
+      .open_msg = mapi_guarded<ops.open_msg, nullptr>,
+      .close_msg = mapi_guarded<ops.close_msg, -1>,
+      .read_msg = mapi_guarded<ops.read_msg, kMapiFailed>,
+      .write_msg = mapi_guarded<ops.write_msg, -1>,
+      .kill_msg = mapi_guarded<ops.kill_msg, -1>,
+      .lock_area = mapi_guarded<ops.lock_area, -1>,
+      .unlock_area = mapi_guarded<ops.unlock_area, -1>,
+      .set_pos = mapi_guarded<ops.set_pos, -1>,
+      .get_pos = mapi_guarded<ops.get_pos, kMapiFailed>,
+      .number_to_uid = mapi_guarded<ops.number_to_uid, 0>,
+      .uid_to_number = mapi_guarded<ops.uid_to_number, 0>,
+      .get_hwm = mapi_guarded<ops.get_hwm, kMapiFailed>,
+      .set_hwm = mapi_guarded<ops.set_hwm, -1>,
+      .text_len = mapi_guarded<ops.text_len, kMapiFailed>,
+      .ctrl_len = mapi_guarded<ops.ctrl_len, kMapiFailed>,
+      .next_uid = mapi_guarded<ops.next_uid, 0>,
+  };
 }
 
 /// The driver's record for a handle, or null. Only addresses are compared: the handle may be stale.

@@ -23,12 +23,17 @@ struct SdmMsgHandle : MsgHandle {
   bool creating = false;  ///< a new message or a replacement
   bool stale = false;     ///< the file still holds the message that is being replaced
   bool written = false;
-  bool text_was_read = false;
+  /// The first line of the text is settled: the caller has read the text, or this handle has led it
+  /// with address lines.
+  bool lead_settled = false;
   u32 position = 0;
   std::optional<SdmKludges> kludges;  ///< from the first read to the next write
   // The lines that this handle has written, in this order, between the header and the body.
   u32 addr_kludge_bytes = 0;
   u32 ctrl_line_bytes = 0;
+
+  /// A message that the handle makes, before its first write: the file holds none of its text.
+  bool is_unwritten() const { return creating && !written; }
 };
 
 /// A message file that the area is known to have.

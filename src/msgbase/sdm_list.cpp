@@ -67,7 +67,7 @@ bool sdm_scan(SdmAreaData& area) {
   recount(area);
   // The files that we have only just made are too short to be found.
   for (const SdmMsgHandle& msg : area.open_msgs) {
-    if (msg.creating && !msg.written) sdm_list(area, msg.number);
+    if (msg.is_unwritten()) sdm_list(area, msg.number);
   }
   return true;
 }

@@ -43,7 +43,7 @@ bool extract_kludges(SdmMsgHandle& msg, std::string_view start, std::size_t room
     if (start.size() < room || body.size() >= kSureBody) {
       msg.kludges = {*ctrl, std::move(*ctrl), static_cast<u32>(text.size() - body.size()),
                      !text.empty()};
-      if (!text.empty()) msg.text_was_read = true;
+      if (!text.empty()) msg.lead_settled = true;
       return true;
     }
     larger.resize(room *= 2);
@@ -90,10 +90,10 @@ bool begin_writing(SdmMsgHandle& msg) {
   return true;
 }
 
-/// Address lines go where the text begins, so only a write that makes the text anew may add them.
+/// Address lines go where the text begins: a new message gets them with its first write, and a text
+/// that is written anew unless its first line is settled.
 bool may_add_addr_kludges(const SdmMsgHandle& msg, bool append, bool brings_text) {
-  return !append && !msg.text_was_read && msg.addr_kludge_bytes == 0 &&
-         (brings_text || (msg.creating && !msg.written));
+  return !append && (msg.is_unwritten() || (brings_text && !msg.lead_settled));
 }
 
 bool write_header(SdmMsgHandle& msg, const MsgHeader& header, bool with_addr_kludges,
@@ -108,6 +108,7 @@ bool write_header(SdmMsgHandle& msg, const MsgHeader& header, bool with_addr_klu
   };
   const u32 length = sdm_write_addr_kludges(header, put_line, ctrl);
   if (written) msg.addr_kludge_bytes = length;
+  if (written && length > 0) msg.lead_settled = true;
   return written;
 }
 

@@ -13,7 +13,7 @@
 namespace velmora {
 namespace {
 
-constexpr AreaOps kVortelOps = {
+constexpr AreaOps kBareVortelOps = {
     .close_area = vt_close_area,
     .open_msg = vt_open_msg,
     .close_msg = vt_close_msg,
@@ -32,6 +32,7 @@ constexpr AreaOps kVortelOps = {
     .ctrl_len = vt_ctrl_len,
     .next_uid = vt_next_uid,
 };
+constexpr AreaOps kVortelOps = mapi_guarded_ops<kBareVortelOps>();
 
 constexpr unsigned kOpenFlags = kOpenReadWrite | kOpenBinary | kOpenNoInherit;
 
@@ -79,31 +80,52 @@ bool write_empty_base(VtAreaData& area, std::string_view path) {
          mapi_fail(kMapiWriteError);
 }
 
-/// False when the file was there already, or cannot be made.
-bool make_file(std::string_view name) {
-  return File(name, kOpenFlags | kOpenCreate | kOpenExclusive).close();
-}
+/// A file that a create has made. Unless it is kept, it is closed and deleted again when the create
+/// ends, however that fails.
+class MadeFile {
+ public:
+  MadeFile(std::string_view name, File& opened)
+      : name_(name),
+        opened_(opened),
+        made_(File(name, kOpenFlags | kOpenCreate | kOpenExclusive).close()) {}
+  MadeFile(const MadeFile&) = delete;
+  MadeFile& operator=(const MadeFile&) = delete;
+  ~MadeFile() {
+    if (!made_) return;
+    opened_.close();  // an open file cannot be deleted
+    try {
+      file_remove(name_);
+    } catch (const std::bad_alloc&) {
+      // Then not even that is possible.
+    }
+  }
+
+  void keep() { made_ = false; }
+
+ private:
+  std::string_view name_;
+  File& opened_;
+  bool made_;
+};
 
 bool vt_create_base(VtAreaData& area, const BaseNames& names, AreaMode mode) {
   const u32 old_length = file_size(names.data);
   if (old_length != kNoSuchFile && !may_empty(mode, old_length)) return false;
-  const bool made_data = make_file(names.data);
-  const bool made_index = make_file(names.index);
-  if (vt_open_files(area, names)) {
-    // Another node may have had the same idea, and been quicker. Then the files are its to keep.
-    if (!vt_lock_file(area) || !may_empty(mode, area.data_file.seek_end())) return false;
-    const bool in_use =
-        mode != AreaMode::kCreate && vt_idx_size(area.index) > 0 && vt_refresh_header(area);
-    const bool created = in_use || write_empty_base(area, names.path);
-    vt_unlock_file(area);
-    if (created) return true;
+  MadeFile data(names.data, area.data_file);
+  MadeFile index(names.index, area.index.file);
+  if (!vt_open_files(area, names)) return false;
+  // Another node may have had the same idea, and been quicker. Then the files are its to keep.
+  const bool theirs = !vt_lock_file(area);
+  const bool empty = !theirs && may_empty(mode, area.data_file.seek_end());
+  const bool in_use =
+      empty && mode != AreaMode::kCreate && vt_idx_size(area.index) > 0 && vt_refresh_header(area);
+  const bool created = in_use || (empty && write_empty_base(area, names.path));
+  if (!theirs) vt_unlock_file(area);
+  if (created || !empty) {
+    data.keep();
+    index.keep();
   }
-  // A file that is open cannot be deleted.
-  area.data_file.close();
-  area.index.file.close();
-  if (made_data) file_remove(names.data);
-  if (made_index) file_remove(names.index);
-  return false;
+  return created;
 }
 
 bool open_or_create(VtAreaData& area, const BaseNames& names, AreaMode mode) {
@@ -150,8 +172,9 @@ int vt_close_area(AreaHandle* handle) {
 
 void vt_close_all_areas() {
   while (!vt_open_areas().empty()) {
-    close_messages(vt_open_areas().front());
-    release(vt_open_areas().front());
+    VtAreaData& area = vt_open_areas().front();
+    mapi_allocating([&] { return close_messages(area); });
+    release(area);
   }
 }
 

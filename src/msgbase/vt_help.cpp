@@ -63,18 +63,25 @@ bool point_neighbours(VtAreaData& area, VtChain& chain, const VtFrameHeader& fra
   return true;
 }
 
-/// The frame that follows one in its chain; for `NULL_FRAME`, the first.
-bool read_next(VtAreaData& area, const VtChain& chain, u32 offset, u32& next) {
-  VtFrame frame{.header = {.next = chain.foFirst}};
-  if (offset != NULL_FRAME && !vt_read_frame_header(area, offset, frame)) return false;
-  next = frame.header.next;
+/// A link of the frame at the offset. `NULL_FRAME` stands beyond an end of the chain, and there
+/// the link leads to that end.
+bool read_link(VtAreaData& area, u32 offset, le32 VtFrameHeader::*link, u32 end, u32& target) {
+  if (offset == NULL_FRAME) {
+    target = end;
+    return true;
+  }
+  VtFrame frame;
+  if (!vt_read_frame_header(area, offset, frame)) return false;
+  target = frame.header.*link;
   return true;
 }
 
-/// The frame of the nearest message in one direction whose record names one, if any.
-bool find_neighbour(VtAreaData& area, u32 number, int step, u32& frame) {
+/// The frame of the nearest message before or after the numbered one whose record names one; else
+/// none.
+bool nearest_frame(VtAreaData& area, u32 number, bool later, u32& frame) {
   VtIndexRecord record;
-  while (record.frame == NULL_FRAME && area.has_message(number += static_cast<u32>(step))) {
+  while (record.frame == NULL_FRAME && (later ? number < area.count : number > 1)) {
+    number = later ? number + 1 : number - 1;
     if (!vt_idx_get(area.index, number, record)) return false;
   }
   frame = record.frame;
@@ -166,10 +173,12 @@ bool vt_read_msg_frame(VtAreaData& area, u32 offset, VtFrame& frame) {
 
 bool vt_check_link(VtAreaData& area, const VtChain& chain, u32 prev, u32 next) {
   u32 after_prev = NULL_FRAME;
-  VtFrame second{.header = {.prev = chain.foLast}};
-  if (!read_next(area, chain, prev, after_prev)) return false;
-  if (next != NULL_FRAME && !vt_read_frame_header(area, next, second)) return false;
-  return (after_prev == next && second.header.prev == prev) || mapi_fail(kMapiBadFile);
+  u32 before_next = NULL_FRAME;
+  if (!read_link(area, prev, &VtFrameHeader::next, chain.foFirst, after_prev) ||
+      !read_link(area, next, &VtFrameHeader::prev, chain.foLast, before_next)) {
+    return false;
+  }
+  return (after_prev == next && before_next == prev) || mapi_fail(kMapiBadFile);
 }
 
 bool vt_check_linked(VtAreaData& area, const VtChain& chain, const VtFrame& frame) {
@@ -179,8 +188,9 @@ bool vt_check_linked(VtAreaData& area, const VtChain& chain, const VtFrame& fram
 
 bool vt_check_free_chain(VtAreaData& area) {
   const VtChain& chain = area.header.free_frames;
-  VtFrame last{.header = {.next = chain.foFirst, .type = kVtFrameFree}};
-  if (chain.foLast != NULL_FRAME && !vt_read_frame_header(area, chain.foLast, last)) return false;
+  if (chain.foLast == NULL_FRAME) return chain.foFirst == NULL_FRAME || mapi_fail(kMapiBadFile);
+  VtFrame last;
+  if (!vt_read_frame_header(area, chain.foLast, last)) return false;
   return (last.header.type == kVtFrameFree && last.header.next == NULL_FRAME) ||
          mapi_fail(kMapiBadFile);
 }
@@ -204,8 +214,9 @@ bool vt_free_frame(VtAreaData& area, const VtFrame& frame) {
 bool vt_find_place(VtAreaData& area, u32 number, u32 uid, VtPlace& place) {
   const VtChain& chain = area.header.messages;
   u32 later = NULL_FRAME;
-  if (!find_neighbour(area, number, -1, place.prev) || !find_neighbour(area, number, +1, later) ||
-      !read_next(area, chain, place.prev, place.next)) {
+  if (!nearest_frame(area, number, false, place.prev) ||
+      !nearest_frame(area, number, true, later) ||
+      !read_link(area, place.prev, &VtFrameHeader::next, chain.foFirst, place.next)) {
     return false;
   }
   // The frames between those two are missing from the index, but each holds its message's UID.

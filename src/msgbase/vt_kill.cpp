@@ -18,15 +18,20 @@ void count_out(AreaHandle& area, u32 number) {
   area.highest = --area.count;
 }
 
-/// A place that its writer gave up would otherwise stop every trim for good.
-bool kill_unwritten(VtAreaData& area, u32 number) {
+/// Whether a message whose record names no frame still has one in the chain, marked by its writer.
+bool is_being_replaced(VtAreaData& area, u32 number, bool& replaced) {
   VtIndexRecord record;
   VtPlace place;
   if (!vt_number_to_record(area, number, record) ||
       !vt_find_place(area, number, record.uid, place)) {
     return false;
   }
-  if (place.taken) return mapi_fail(kMapiLocked);
+  replaced = place.taken;
+  return true;
+}
+
+/// A place that its writer gave up would otherwise stop every trim for good.
+bool kill_unwritten(VtAreaData& area, u32 number) {
   if (!vt_idx_remove(area.index, number)) return false;
   count_out(area, number);
   return true;
@@ -34,17 +39,20 @@ bool kill_unwritten(VtAreaData& area, u32 number) {
 
 bool kill(VtAreaData& area, u32 number) {
   const u32 offset = vt_number_to_frame(area, number);
-  if (offset == NULL_FRAME) return kill_unwritten(area, number);
+  if (offset == NULL_FRAME) {
+    bool replaced = false;
+    if (!is_being_replaced(area, number, replaced)) return false;
+    return replaced ? mapi_fail(kMapiLocked) : kill_unwritten(area, number);
+  }
   VtFrame frame;
   return vt_read_msg_frame(area, offset, frame) && vt_kill_unlink(area, number, frame);
 }
 
-bool is_full(const VtAreaData& area) {
+/// The messages that are being replaced do not count: a trim passes over them.
+bool is_full(const VtAreaData& area, u32 spared) {
   return area.header.max_msgs != 0 && area.count >= area.header.max_msgs &&
-         area.count > area.header.kept_msgs;
+         area.count > area.header.kept_msgs + spared;
 }
-
-u32 first_trimmed(const VtAreaData& area) { return area.header.kept_msgs + 1; }
 
 /// Frees the oldest message, whose frame begins the gap or comes just after it.
 bool widen_gap(VtAreaData& area, u32 offset, VtGap& gap) {
@@ -59,7 +67,7 @@ bool widen_gap(VtAreaData& area, u32 offset, VtGap& gap) {
     return false;
   }
   area.highest = --area.count;
-  if (!vt_idx_remove(area.index, first_trimmed(area))) return false;
+  if (!vt_idx_remove(area.index, gap.first)) return false;
   ++gap.removed;
   gap.first_remaining = frame.header.next;
   return vt_free_frame(area, frame);
@@ -86,33 +94,46 @@ bool vt_note_removed(VtAreaData& area, u32 number, const VtFrameHeader& frame) {
 }
 
 bool vt_enforce_limit(VtAreaData& area) {
-  if (!is_full(area)) return true;
+  if (!is_full(area, 0)) return true;
   if (!vt_idx_load(area.index)) return false;
   // The board links frames in the order in which they are written, so one run may not do.
   bool trimmed = true;
-  while (trimmed && is_full(area)) {
+  for (u32 spared = 0; trimmed && is_full(area, spared);) {
     VtGap gap;
-    const bool freed = vt_trim_oldest(area, gap);
+    const bool freed = vt_trim_oldest(area, spared, gap);
     trimmed = vt_relink_after_trim(area, gap) && freed;
   }
   return vt_idx_unload(area.index) && trimmed;
 }
 
-bool vt_trim_oldest(VtAreaData& area, VtGap& gap) {
+bool vt_trim_oldest(VtAreaData& area, u32& spared, VtGap& gap) {
   VELMORA_ASSERT(area.fHaveExclusive);
-  gap = {};
-  while (is_full(area)) {
-    const u32 offset = vt_number_to_frame(area, first_trimmed(area));
-    if (offset == NULL_FRAME) return gap.removed > 0 || kill_unwritten(area, first_trimmed(area));
-    if (gap.removed > 0 && offset != gap.first_remaining) break;
-    if (!widen_gap(area, offset, gap)) return false;
+  gap = {.first = area.header.kept_msgs + spared + 1};
+  while (is_full(area, spared)) {
+    const u32 offset = vt_number_to_frame(area, gap.first);
+    if (offset != NULL_FRAME) {
+      if (gap.removed > 0 && offset != gap.first_remaining) break;
+      if (!widen_gap(area, offset, gap)) return false;
+      continue;
+    }
+    // Finding where the message belongs walks the chain, which must be whole again first.
+    if (gap.removed > 0) break;
+    bool replaced = false;
+    if (!is_being_replaced(area, gap.first, replaced)) return false;
+    if (!replaced) {
+      if (!kill_unwritten(area, gap.first)) return false;
+      continue;
+    }
+    // Its writer may be another node that is still at work, so it stays just as it is.
+    ++spared;
+    gap.first += 1;
   }
   return true;
 }
 
 bool vt_relink_after_trim(VtAreaData& area, const VtGap& gap) {
   if (gap.removed == 0) return true;
-  renumber_current(area, first_trimmed(area), gap.removed);
+  renumber_current(area, gap.first, gap.removed);
   return vt_unlink_frame(area, area.header.messages,
                          {.next = gap.first_remaining, .prev = gap.last_kept});
 }

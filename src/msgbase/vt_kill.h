@@ -17,19 +17,23 @@ bool vt_kill_unlink(VtAreaData& area, u32 number, const VtFrame& frame);
 /// Once a message's record is gone, puts the chain, the counts and the current message right.
 bool vt_note_removed(VtAreaData& area, u32 number, const VtFrameHeader& frame);
 
-/// Makes room for a new message, by deleting the oldest after those that are kept.
+/// Makes room for a new message, by deleting the oldest after those that are kept. A message that
+/// is being replaced stays, and the base may then hold more than its maximum.
 bool vt_enforce_limit(VtAreaData& area);
 
-/// The gap that trimming has left in the message chain.
+/// The gap that trimming has left in the message chain: `removed` messages from number `first` on.
 struct VtGap {
+  u32 first = 0;
   u32 removed = 0;
   u32 first_remaining = NULL_FRAME;
   u32 last_kept = NULL_FRAME;
 };
 
 /// With the index loaded, frees the oldest messages while there are too many and their frames
-/// follow one another. Even after a failure the gap must be closed, by `vt_relink_after_trim`.
-bool vt_trim_oldest(VtAreaData& area, VtGap& gap);
+/// follow one another. It passes over those that are being replaced, and counts them in `spared`
+/// for the gaps that follow. Even after a failure the gap must be closed, by
+/// `vt_relink_after_trim`.
+bool vt_trim_oldest(VtAreaData& area, u32& spared, VtGap& gap);
 bool vt_relink_after_trim(VtAreaData& area, const VtGap& gap);
 
 }  // namespace velmora

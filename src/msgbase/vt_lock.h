@@ -19,7 +19,8 @@ bool vt_excl_end(VtAreaData& area);
 template <class Change>
 bool vt_exclusively(VtAreaData& area, Change change) {
   if (!vt_excl_begin(area)) return false;
-  const bool changed = change();
+  // Running out of memory must not leave the base locked.
+  const bool changed = mapi_allocating(change, false);
   return vt_excl_end(area) && changed;
 }
 

@@ -1,8 +1,10 @@
 #include "support/fio.h"
 
 #include <cerrno>
+#include <new>
 #include <unordered_map>
 
+#include "dos/directory.h"
 #include "dos/file.h"
 
 namespace velmora {
@@ -68,11 +70,19 @@ int dosio_sopen(std::string_view name, unsigned flags, unsigned share, unsigned 
     dos::close(*handle);
     return fio_status(error);
   }
-  handle_modes[*handle] = {.readable = dos::reads(access_of(flags)),
-                           .writable = dos::writes(access_of(flags)),
-                           .append = (flags & kOpenAppend) != 0,
-                           .binary = (flags & kOpenBinary) != 0,
-                           .device = dos::is_device(*handle)};
+  try {
+    handle_modes[*handle] = {.readable = dos::reads(access_of(flags)),
+                             .writable = dos::writes(access_of(flags)),
+                             .append = (flags & kOpenAppend) != 0,
+                             .binary = (flags & kOpenBinary) != 0,
+                             .device = dos::is_device(*handle)};
+  } catch (const std::bad_alloc&) {
+    // Else the file would stay open, out of everyone's reach, until the program ends; and one that
+    // was made for this open alone would stay behind.
+    dos::close(*handle);
+    if ((flags & kOpenCreate) != 0 && (flags & kOpenExclusive) != 0) dos::remove_file(name);
+    throw;
+  }
   return *handle;
 }
 

@@ -7,8 +7,11 @@ namespace {
 
 using FrameEnds = std::map<u32, u32>;
 
+constexpr u32 kBeingReplaced = 3;
+
 /// The frames of the chain whose ends are at an offset of the base header.
-std::vector<u32> walk_chain(const std::string& data, std::size_t ends, u32 type, FrameEnds& seen) {
+std::vector<u32> walk_chain(const std::string& data, std::size_t ends, bool messages,
+                            FrameEnds& seen) {
   std::vector<u32> frames;
   u32 prev = 0;
   for (u32 at = dword_at(data, ends); at != 0; prev = std::exchange(at, dword_at(data, at + 4))) {
@@ -16,29 +19,41 @@ std::vector<u32> walk_chain(const std::string& data, std::size_t ends, u32 type,
       ADD_FAILURE() << "frame " << at << " is reached twice";
       break;
     }
+    const u32 type = word_at(data, at + 24);
     EXPECT_EQ(dword_at(data, at), 0xAFAE4453);
     EXPECT_EQ(dword_at(data, at + 8), prev);
-    EXPECT_LE(dword_at(data, at + 16), type == 0 ? dword_at(data, at + 12) : 0);
-    EXPECT_EQ(word_at(data, at + 24), type);
+    EXPECT_LE(dword_at(data, at + 16), messages ? dword_at(data, at + 12) : 0);
+    EXPECT_TRUE(messages ? type == 0 || type == kBeingReplaced : type == 1) << type;
     frames.push_back(at);
   }
   EXPECT_EQ(dword_at(data, ends + 4), prev);
   return frames;
 }
 
-std::vector<u32> indexed_frames(const std::string& data, const std::string& index) {
-  std::vector<u32> frames;
+u32 uid_in_frame(const std::string& data, u32 frame) { return dword_at(data, frame + 28 + 214); }
+
+/// Each record names its message's frame, in the order of the chain, but while the message is
+/// being written: then its frame, if it has one yet, is marked as being replaced.
+void expect_indexed(const std::string& data, const std::string& index,
+                    const std::vector<u32>& chain) {
+  auto frame = chain.begin();
   u32 last_uid = 0;
   for (std::size_t n = 0; n < dword_at(data, 4); ++n) {
-    const u32 frame = dword_at(index, 12 * n);
+    const u32 indexed = dword_at(index, 12 * n);
     const u32 uid = dword_at(index, 12 * n + 4);
     EXPECT_GT(uid, std::exchange(last_uid, uid));
-    if (frame == 0) continue;
-    EXPECT_EQ(dword_at(data, frame + 28 + 214), uid);
-    frames.push_back(frame);
+    const bool replaced = frame != chain.end() && word_at(data, *frame + 24) == kBeingReplaced &&
+                          uid_in_frame(data, *frame) == uid;
+    if (indexed == 0 && !replaced) continue;
+    if (frame == chain.end()) {
+      ADD_FAILURE() << "message " << n + 1 << " is not in the chain";
+      return;
+    }
+    EXPECT_EQ(indexed, replaced ? 0 : *frame) << "message " << n + 1;
+    EXPECT_EQ(uid_in_frame(data, *frame++), uid);
   }
+  EXPECT_EQ(frame, chain.end());
   EXPECT_GT(dword_at(data, 20), last_uid);
-  return frames;
 }
 
 }  // namespace
@@ -106,8 +121,8 @@ void expect_sound(const TempDrive& drive) {
   const std::string data = drive.read("base.vtd");
   FrameEnds frames;
   EXPECT_EQ(dword_at(data, 4), dword_at(data, 8));
-  EXPECT_EQ(walk_chain(data, 104, 0, frames), indexed_frames(data, drive.read("base.vti")));
-  walk_chain(data, 112, 1, frames);
+  expect_indexed(data, drive.read("base.vti"), walk_chain(data, 104, true, frames));
+  walk_chain(data, 112, false, frames);
   u32 end = 256;
   for (const auto& [start, frame_end] : frames) EXPECT_EQ(start, std::exchange(end, frame_end));
   EXPECT_EQ(dword_at(data, 120), end);

@@ -61,7 +61,7 @@ std::optional<Message> load(const OpenArea& area, u32 number);
 std::string texts(const OpenArea& area);
 
 /// Expects the chains, the index and the counts of "base" to agree, and the frames to fill its data
-/// file exactly. No message may be in the middle of a replacement.
+/// file exactly.
 void expect_sound(const TempDrive& drive);
 
 }  // namespace velmora::test

@@ -180,6 +180,41 @@ int run_node(const TempDrive& drive, unsigned node) {
 
 using VortelNodes = MsgBaseTest;
 
+TEST_F(VortelNodes, ATrimPassesOverAReplacementWhoseWriterDied) {
+  store_numbered(open_base(), 4);
+  ChildProcess node([] {
+    const OpenArea area = open_base();
+    const OpenMsg replacement(area, MsgMode::kCreate, 2);
+    if (replacement) ChildProcess::hold();
+    return 1;
+  });
+  ASSERT_TRUE(node.wait_until_holding());
+  node.kill();
+  // All but the links of message 2: the lengths and type of its frame, and the message itself.
+  const auto replaced = [&] { return drive.read("base.vtd").substr(256 + 267 + 12, 16 + 239); };
+  const std::string frame = replaced();
+  const std::string record = dword(0) + dword(2) + dword(0xFFFFFFFF);
+  ASSERT_EQ(word_at(frame, 12), 3);
+  ASSERT_EQ(drive.read("base.vti").substr(12, 12), record);
+
+  const OpenArea area = open_base();
+  ASSERT_TRUE(vt_set_limits(area.get(), 3, 0, kVtKeepLimit));
+  ASSERT_TRUE(store(area, {.text = "5"}));
+  EXPECT_EQ(texts(area), "? 4 5");
+  EXPECT_MAPI_FAILURE(load(area, 1), std::nullopt, kMapiLocked);
+  EXPECT_MAPI_FAILURE(area->ops->kill_msg(area.get(), 1), -1, kMapiLocked);
+  expect_sound(drive);
+
+  // When only such a message is left to remove, the base takes mail beyond its maximum.
+  ASSERT_TRUE(vt_set_limits(area.get(), 1, 0, kVtKeepLimit));
+  for (const char* text : {"6", "7"}) ASSERT_TRUE(store(area, {.text = text}));
+  EXPECT_EQ(texts(area), "? 7");
+  EXPECT_EQ(area->count, 2);
+  EXPECT_EQ(replaced(), frame);
+  EXPECT_EQ(drive.read("base.vti").substr(0, 12), record);
+  expect_sound(drive);
+}
+
 TEST_F(VortelNodes, FourWriteAndDeleteAtOnceAndLoseNothing) {
   ASSERT_TRUE(open_base().close());
   std::list<ChildProcess> nodes;
