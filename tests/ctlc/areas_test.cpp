@@ -307,7 +307,7 @@ TEST_F(Areas, AnIndexThatANodeHoldsLeavesBothFilesAsTheyWere) {
     };
     const std::string before = pair();
 
-    Node node(kind + ".idx");
+    HeldFile node(kind + ".idx");
     ASSERT_TRUE(node.holding());
     const RunResult result = compile("MsgArea B\nPath b\nEnd\nFileArea G\nEnd\n", {"-x", "-u"});
     EXPECT_EQ(result.status, 1) << kind;

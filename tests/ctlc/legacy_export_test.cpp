@@ -155,7 +155,7 @@ TEST_F(LegacyExport, AFileThatCannotBeOpenedLeavesTheOldFilesAsTheyWere) {
   };
   const std::string before = old_files();
   {
-    Node node("area.idx");
+    HeldFile node("area.idx");
     ASSERT_TRUE(node.holding());
     const RunResult held = board.compile(kClasses + kOneFileArea + kOneMsgArea, {"-2a"});
     EXPECT_EQ(held.status, 1);

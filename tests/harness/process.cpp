@@ -13,6 +13,8 @@
 #include <system_error>
 #include <utility>
 
+#include "support/file.h"
+
 namespace velmora::test {
 namespace {
 
@@ -151,6 +153,13 @@ void ChildProcess::kill() {
   ::kill(pid_, SIGKILL);
   ::waitpid(std::exchange(pid_, 0), nullptr, 0);
 }
+
+HeldFile::HeldFile(const std::string& name, unsigned share)
+    : process_([name, share] {
+        const File held(name, kOpenReadOnly, share);
+        if (held) ChildProcess::hold();
+        return 1;
+      }) {}
 
 FileSizeLimit::FileSizeLimit(rlim_t bytes) {
   std::signal(SIGXFSZ, SIG_IGN);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/fio.h"
+
 namespace velmora::test {
 
 /// The status of a process that a signal ended is this plus the signal's number.
@@ -61,6 +63,19 @@ class ChildProcess {
 
  private:
   pid_t pid_;
+};
+
+/// A node of the board: another process that holds a file open, in a share mode that denies the
+/// others writing to it, or with `kShareDenyReadWrite` reading too.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::string& name, unsigned share = kShareDenyWrite);
+
+  /// False when the file could not be held.
+  bool holding() { return process_.wait_until_holding(); }
+
+ private:
+  ChildProcess process_;
 };
 
 /// A full disk for this process: while it lives, no file is written beyond the size.
