@@ -316,6 +316,16 @@ TEST_F(Areas, AnIndexThatANodeHoldsLeavesBothFilesAsTheyWere) {
   }
 }
 
+TEST_F(Areas, AnIndexThatCannotBeMadeTakesAwayTheDataFileThatWasMadeForIt) {
+  // The index leads to a drive that is not mounted, so it is missing but cannot be made.
+  std::filesystem::create_symlink(board.drive.path("unmounted/marea.idx"),
+                                  board.drive.path("vel/marea.idx"));
+  const RunResult result = compile("MsgArea A\nPath a\nEnd\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.out, EndsWith("\nCan't open msg area index file C:\\Vel\\marea.idx!\n"));
+  EXPECT_FALSE(board.exists("marea.dat"));
+}
+
 TEST_F(Areas, MissingDirectoriesAreOfferedButNotForASlowMedium) {
   const RunResult result = compile(
       "MsgArea A\nPath C:\\yes\\deep\\a\nEnd\n"
