@@ -125,8 +125,7 @@ OutputFiles open_outputs(const OutputNames& names) {
   std::vector<FreshFile> fresh;
   const auto add = [&fresh](File& file, std::string_view name, unsigned mode) {
     if (name.empty()) return;
-    fresh.push_back(
-        file_fresh(file, name, kOpenWriteOnly | mode, kShareCompatibility, kOpenError));
+    fresh.push_back(file_fresh(file, name, kOpenWriteOnly | mode, kShareCompatibility, kOpenError));
   };
   add(files.static_include, names.static_include, kOpenText);
   add(files.ltf, names.ltf, kOpenBinary);
@@ -165,7 +164,8 @@ bool lc_compile(const Options& options, const PrmImage* prm) {
   OutputFiles files = open_outputs(names);
   std::optional<Output> static_file = output_if_named(names.static_include, files.static_include);
   Output ltf_file(names.ltf, std::move(files.ltf));
-  std::optional<Output> dynamic_file = output_if_named(names.dynamic_include, files.dynamic_include);
+  std::optional<Output> dynamic_file =
+      output_if_named(names.dynamic_include, files.dynamic_include);
   Output script_file(names.script_include, std::move(files.script_include));
 
   Compilation c{

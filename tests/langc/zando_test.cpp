@@ -105,9 +105,9 @@ TEST(Zando, AnOutputThatANodeHoldsLeavesEveryOutputAsItWas) {
     Texts switches;
     Texts missing;  ///< before the run
   } cases[] = {
-      {"x.vh", {"-s", "-d"}, {}},   {"x.vh", {}, {}},
-      {"x.lth", {"-s", "-d"}, {}},  {"x.ltf", {"-s"}, {}},
-      {"x.h", {"-s", "-d"}, {}},    {"x.vh", {"-s", "-d"}, {"x.ltf", "x.h"}},
+      {"x.vh", {"-s", "-d"}, {}},  {"x.vh", {}, {}},
+      {"x.lth", {"-s", "-d"}, {}}, {"x.ltf", {"-s"}, {}},
+      {"x.h", {"-s", "-d"}, {}},   {"x.vh", {"-s", "-d"}, {"x.ltf", "x.h"}},
       {"x.lth", {"-d"}, {"x.vh"}},
   };
   for (const unsigned share : {kShareDenyWrite, kShareDenyReadWrite}) {

@@ -113,8 +113,7 @@ TEST(FreshFiles, ThatCannotAllBeOpenedLeaveNoneThatTheyMade) {
   File made;
   File theirs;
   File unmakeable;
-  FreshFile another_is_quicker =
-      file_fresh(theirs, "theirs", kOpenWriteOnly, kShareDenyNone, "%s");
+  FreshFile another_is_quicker = file_fresh(theirs, "theirs", kOpenWriteOnly, kShareDenyNone, "%s");
   another_is_quicker.open = [&drive, open = another_is_quicker.open](bool create) {
     if (create) drive.write("theirs", "written meanwhile");
     return open(create);
