@@ -14,16 +14,12 @@ void create_files(AreaSet& set, std::string_view base, le32 magic, const AreaMes
   set.data_name = std::string(base).append(kAreaDataExtension);
   set.index_name = std::string(base).append(kAreaIndexExtension);
 
-  const auto opener = [](File& file, std::string_view name, unsigned access) {
-    return [&file, name, access](bool create) {
-      file = File(name, access | kOpenBinary | (create ? kOpenCreate : 0));
-      return file.handle();
-    };
-  };
+  constexpr unsigned kShare = kShareDenyNone;
   ctl_open_fresh({
-      {set.data_name, messages.cannot_open_data, opener(set.data, set.data_name, kOpenReadWrite)},
-      {set.index_name, messages.cannot_open_index,
-       opener(set.index, set.index_name, kOpenWriteOnly)},
+      file_fresh(set.data, set.data_name, kOpenReadWrite | kOpenBinary, kShare,
+                 messages.cannot_open_data),
+      file_fresh(set.index, set.index_name, kOpenWriteOnly | kOpenBinary, kShare,
+                 messages.cannot_open_index),
   });
   if (!set.data.write_all(bytes_of(magic))) fatal(messages.cannot_write_magic, set.data_name);
   set.end = kFirstAreaOffset;

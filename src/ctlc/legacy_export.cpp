@@ -166,12 +166,16 @@ class Output {
 
   /// The file, to be opened and emptied along with the other two.
   FreshFile fresh() {
-    return {name_, "\nError opening '%s' for write!\n", [this](bool create) {
-              const unsigned mode = kBFileRead | kBFileWrite;
-              file_ = bfile_open(name_, create ? mode | kBFileCreate : mode, kBFileDenyNone,
-                                 buffer_size_);
-              return file_ ? bfile_fd(*file_) : -1;
-            }};
+    constexpr unsigned kMode = kBFileRead | kBFileWrite;
+    constexpr unsigned kMade = kMode | kBFileCreate | kBFileExclusive;
+    return {.name = name_,
+            .open_error = "\nError opening '%s' for write!\n",
+            .open =
+                [this](bool create) {
+                  file_ = bfile_open(name_, create ? kMade : kMode, kBFileDenyNone, buffer_size_);
+                  return file_ ? bfile_fd(*file_) : -1;
+                },
+            .close = [this] { file_.reset(); }};
   }
 
   i64 position() const { return bfile_tell(*file_); }

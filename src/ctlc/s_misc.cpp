@@ -1,9 +1,7 @@
 #include "ctlc/s_misc.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <utility>
-#include <vector>
+#include <span>
 
 #include "ctlc/compiler.h"
 #include "ctlc/prm_file.h"
@@ -133,25 +131,10 @@ void ctl_write_file(const OutputFile& output, std::initializer_list<ConstBytes> 
 }
 
 void ctl_open_fresh(std::initializer_list<FreshFile> files) {
-  std::vector<std::pair<const FreshFile*, int>> opened;
-  std::vector<const FreshFile*> missing;
-  for (const FreshFile& file : files) {
-    if (const int handle = file.open(false); handle >= 0) {
-      opened.emplace_back(&file, handle);
-    } else if (errno == dos::kFileNotFound) {
-      missing.push_back(&file);
-    } else {
-      fatal(file.open_error, file.name);
-    }
-  }
-  for (const FreshFile* file : missing) {
-    const int handle = file->open(true);
-    if (handle < 0) fatal(file->open_error, file->name);
-    opened.emplace_back(file, handle);
-  }
-  for (const auto& [file, handle] : opened) {
-    if (file_set_length(handle, 0) != 0) fatal_write(file->name);
-  }
+  const FreshFailure failure = file_open_fresh(std::span(files.begin(), files.size()));
+  if (failure.file == nullptr) return;
+  if (failure.emptying) fatal_write(failure.file->name);
+  fatal(failure.file->open_error, failure.file->name);
 }
 
 void fatal_write(std::string_view name) { fatal(kWriteError, name); }

@@ -2,11 +2,11 @@
 // directories, and output files.
 #pragma once
 
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "support/files.h"
 #include "support/program.h"
 #include "support/stream.h"
 
@@ -95,19 +95,7 @@ struct OutputFile {
 /// Writes the pieces one after the other and closes the file. Any failure is fatal.
 void ctl_write_file(const OutputFile& output, std::initializer_list<ConstBytes> pieces);
 
-/// One of several files that are written anew together.
-struct FreshFile {
-  std::string_view name;
-  Format<std::string_view> open_error;
-  /// Opens the file, without emptying it, and returns its handle; or -1, with the DOS code in
-  /// `errno`. Only with `create` may it make a file that is missing.
-  std::function<int(bool create)> open;
-};
-
-/// Opens the files and empties them, so that one that cannot be opened leaves all of them as they
-/// were: those that exist are opened first, the missing ones are made after them, and none is
-/// emptied before every one is open. A failure is fatal; should a file fail to be made, those made
-/// before it stay, empty.
+/// `file_open_fresh`, with any failure fatal.
 void ctl_open_fresh(std::initializer_list<FreshFile> files);
 
 /// Ends the run over a file that could not be written whole.

@@ -7,9 +7,9 @@
 
 namespace velmora::langc {
 
-[[noreturn]] inline void lc_fatal_open(std::string_view name) {
-  fatal("Fatal error opening '%s'!  Aborting...\n", name);
-}
+inline constexpr Format<std::string_view> kOpenError = "Fatal error opening '%s'!  Aborting...\n";
+
+[[noreturn]] inline void lc_fatal_open(std::string_view name) { fatal(kOpenError, name); }
 
 [[noreturn]] inline void lc_fatal_read(std::string_view name) {
   fatal("\nFatal error reading '%s'!  Aborting...\n", name);

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "langc/file_errors.h"
 #include "support/stream.h"
@@ -10,11 +11,8 @@
 namespace velmora::langc {
 
 struct Output {
-  /// Creates or empties the file; fatal when it cannot.
-  explicit Output(std::string_view file_name, StreamMode mode = StreamMode::kText)
-      : name(file_name), out(file_name, mode) {
-    if (!out.is_open()) lc_fatal_open(name);
-  }
+  /// Takes over the open file, as text unless it was opened binary.
+  Output(std::string_view file_name, File file) : name(file_name), out(std::move(file)) {}
 
   /// Fatal unless every byte has been written.
   void close() {

@@ -110,9 +110,37 @@ OutputNames name_outputs(std::string_view source_name, const Options& options) {
   };
 }
 
-std::optional<Output> create_if_named(std::string_view name) {
+/// The outputs, open and empty; one that was not asked for is not open.
+struct OutputFiles {
+  File static_include;
+  File ltf;
+  File dynamic_include;
+  File script_include;
+};
+
+/// A node may hold any of the outputs, so all of them are opened before any is emptied: one that
+/// cannot be opened leaves every one as it was.
+OutputFiles open_outputs(const OutputNames& names) {
+  OutputFiles files;
+  std::vector<FreshFile> fresh;
+  const auto add = [&fresh](File& file, std::string_view name, unsigned mode) {
+    if (name.empty()) return;
+    fresh.push_back(file_fresh(file, name, kOpenWriteOnly | mode, kShareCompatibility, kOpenError));
+  };
+  add(files.static_include, names.static_include, kOpenText);
+  add(files.ltf, names.ltf, kOpenBinary);
+  add(files.dynamic_include, names.dynamic_include, kOpenText);
+  add(files.script_include, names.script_include, kOpenText);
+  if (const FreshFailure failure = file_open_fresh(fresh); failure.file != nullptr) {
+    if (failure.emptying) lc_fatal_write(failure.file->name);
+    lc_fatal_open(failure.file->name);
+  }
+  return files;
+}
+
+std::optional<Output> output_if_named(std::string_view name, File& file) {
   if (name.empty()) return std::nullopt;
-  return Output(name);
+  return Output(name, std::move(file));
 }
 
 /// False when the parameter file could not be updated.
@@ -133,10 +161,12 @@ void discard_language(Output& file) {
 bool lc_compile(const Options& options, const PrmImage* prm) {
   SourceFile source = open_main_source(options.source_name, prm);
   const OutputNames names = name_outputs(source.name, options);
-  std::optional<Output> static_file = create_if_named(names.static_include);
-  Output ltf_file(names.ltf, StreamMode::kBinary);
-  std::optional<Output> dynamic_file = create_if_named(names.dynamic_include);
-  Output script_file(names.script_include);
+  OutputFiles files = open_outputs(names);
+  std::optional<Output> static_file = output_if_named(names.static_include, files.static_include);
+  Output ltf_file(names.ltf, std::move(files.ltf));
+  std::optional<Output> dynamic_file =
+      output_if_named(names.dynamic_include, files.dynamic_include);
+  Output script_file(names.script_include, std::move(files.script_include));
 
   Compilation c{
       .source = SourceStack(std::move(source)),

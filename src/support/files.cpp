@@ -1,5 +1,8 @@
 #include "support/files.h"
 
+#include <cerrno>
+#include <utility>
+
 #include "dos/clock.h"
 #include "dos/file.h"
 #include "dos/name.h"
@@ -20,6 +23,21 @@ bool copy_content(File& source, File& target) {
     if (!target.write_all(ConstBytes(buffer).first(static_cast<std::size_t>(count)))) return false;
   }
 }
+
+/// The files of `file_open_fresh` that are open so far.
+struct FreshSet {
+  std::vector<std::pair<const FreshFile*, int>> existing;  ///< with their handles, to be emptied
+  std::vector<const FreshFile*> made;
+
+  FreshFailure fail(const FreshFile& file, bool emptying) const {
+    for (const auto& [opened, handle] : existing) opened->close();
+    for (const FreshFile* opened : made) {
+      opened->close();
+      file_remove(opened->name);
+    }
+    return {.file = &file, .emptying = emptying};
+  }
+};
 
 }  // namespace
 
@@ -70,6 +88,46 @@ int file_set_length(int handle, i64 length) {
   if (position < 0 || fio_lseek(handle, length, kSeekStart) < 0) return -1;
   const bool set = fio_write(handle, {}) == 0;
   return fio_lseek(handle, position, kSeekStart) >= 0 && set ? 0 : -1;
+}
+
+FreshFile file_fresh(File& file, std::string_view name, unsigned flags, unsigned share,
+                     Format<std::string_view> open_error) {
+  return {.name = name,
+          .open_error = open_error,
+          .open =
+              [&file, name, flags, share](bool create) {
+                file = File(name, create ? flags | kOpenCreate | kOpenExclusive : flags, share);
+                return file.handle();
+              },
+          .close = [&file] { file.close(); }};
+}
+
+FreshFailure file_open_fresh(std::span<const FreshFile> files) {
+  FreshSet set;
+  std::vector<const FreshFile*> missing;
+  for (const FreshFile& file : files) {
+    if (const int handle = file.open(false); handle >= 0) {
+      set.existing.emplace_back(&file, handle);
+    } else if (errno == dos::kFileNotFound) {
+      missing.push_back(&file);
+    } else {
+      return set.fail(file, false);
+    }
+  }
+  for (const FreshFile* file : missing) {
+    if (file->open(true) >= 0) {
+      set.made.push_back(file);
+      continue;
+    }
+    // Made by another process since it was found missing: it is not this run's to remove.
+    const int handle = errno == dos::kFileExists ? file->open(false) : -1;
+    if (handle < 0) return set.fail(*file, false);
+    set.existing.emplace_back(file, handle);
+  }
+  for (const auto& [file, handle] : set.existing) {
+    if (file_set_length(handle, 0) != 0) return set.fail(*file, true);
+  }
+  return {};
 }
 
 bool dir_exists(std::string_view path) {

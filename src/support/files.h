@@ -1,12 +1,16 @@
 // Whole files and directories. Where a result is 0 or -1, a failure leaves the DOS code in `errno`.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "dos/directory.h"
 #include "support/date.h"
+#include "support/file.h"
+#include "support/format.h"
 
 namespace velmora {
 
@@ -37,6 +41,33 @@ int file_set_stamp(int handle, DosStamp stamp);
 
 /// Cuts or extends a file and keeps its position; 0 or -1.
 int file_set_length(int handle, i64 length);
+
+/// One of several files that are written anew together.
+struct FreshFile {
+  std::string_view name;
+  Format<std::string_view> open_error;  ///< what the caller reports when the file cannot be opened
+  /// Opens the file, without emptying it, and returns its handle; or -1, with the DOS code in
+  /// `errno`. With `create` it makes the file, and fails with `kFileExists` if the file is there.
+  std::function<int(bool create)> open;
+  /// Closes what `open` opened.
+  std::function<void()> close;
+};
+
+/// The `FreshFile` for a `File` that the caller owns, opened with the flags and share mode.
+FreshFile file_fresh(File& file, std::string_view name, unsigned flags, unsigned share,
+                     Format<std::string_view> open_error);
+
+/// What `file_open_fresh` could not do.
+struct FreshFailure {
+  const FreshFile* file = nullptr;  ///< none when every file is open and empty
+  bool emptying = false;            ///< the file opened, but could not be emptied
+};
+
+/// Opens the files and empties them, so that one that cannot be opened leaves all of them as they
+/// were: those that exist are opened first, the missing ones are made after them, and none is
+/// emptied before every one is open. After a failure every file is closed again, and those that it
+/// made are removed, unless another process has opened one of them in the meantime.
+FreshFailure file_open_fresh(std::span<const FreshFile> files);
 
 /// The empty path and the root of any drive count as existing.
 bool dir_exists(std::string_view path);

@@ -307,13 +307,22 @@ TEST_F(Areas, AnIndexThatANodeHoldsLeavesBothFilesAsTheyWere) {
     };
     const std::string before = pair();
 
-    Node node(kind + ".idx");
-    ASSERT_TRUE(node.holding());
+    HeldFile node(kind + ".idx");
     const RunResult result = compile("MsgArea B\nPath b\nEnd\nFileArea G\nEnd\n", {"-x", "-u"});
     EXPECT_EQ(result.status, 1) << kind;
     EXPECT_THAT(result.out, EndsWith(message)) << kind;
     EXPECT_EQ(pair(), before) << kind << removed;
   }
+}
+
+TEST_F(Areas, AnIndexThatCannotBeMadeTakesAwayTheDataFileThatWasMadeForIt) {
+  // The index leads to a drive that is not mounted, so it is missing but cannot be made.
+  std::filesystem::create_symlink(board.drive.path("unmounted/marea.idx"),
+                                  board.drive.path("vel/marea.idx"));
+  const RunResult result = compile("MsgArea A\nPath a\nEnd\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.out, EndsWith("\nCan't open msg area index file C:\\Vel\\marea.idx!\n"));
+  EXPECT_FALSE(board.exists("marea.dat"));
 }
 
 TEST_F(Areas, MissingDirectoriesAreOfferedButNotForASlowMedium) {

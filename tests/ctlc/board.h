@@ -8,7 +8,6 @@
 #include "harness/bytes.h"
 #include "harness/process.h"
 #include "harness/temp_drive.h"
-#include "support/file.h"
 
 namespace velmora::test {
 
@@ -56,23 +55,6 @@ class Board {
 
  private:
   static std::string at(std::string_view name) { return "vel/" + std::string(name); }
-};
-
-/// A node of the board, which holds a file of C:\VEL open and lets no one else write it.
-class Node {
- public:
-  explicit Node(const std::string& name)
-      : process_([name] {
-          const File held(name, kOpenReadOnly, kShareDenyWrite);
-          if (held) ChildProcess::hold();
-          return 1;
-        }) {}
-
-  /// False when the file could not be held.
-  bool holding() { return process_.wait_until_holding(); }
-
- private:
-  ChildProcess process_;
 };
 
 }  // namespace velmora::test

@@ -155,8 +155,7 @@ TEST_F(LegacyExport, AFileThatCannotBeOpenedLeavesTheOldFilesAsTheyWere) {
   };
   const std::string before = old_files();
   {
-    Node node("area.idx");
-    ASSERT_TRUE(node.holding());
+    HeldFile node("area.idx");
     const RunResult held = board.compile(kClasses + kOneFileArea + kOneMsgArea, {"-2a"});
     EXPECT_EQ(held.status, 1);
     EXPECT_THAT(held.out, EndsWith("\nError opening 'C:\\Vel\\area.idx' for write!\n"));

@@ -15,6 +15,8 @@
 #include <system_error>
 #include <utility>
 
+#include "support/file.h"
+
 namespace velmora::test {
 namespace {
 

@@ -72,12 +72,16 @@ struct Hold {
   std::uint32_t locked_bytes = 0;  ///< from the start of the file
 };
 
+/// A node that reads the file and denies the others writing to it, or anything at all.
+inline constexpr Hold kDenyingWrites{{dos::Access::kRead, dos::Access::kWrite}};
+inline constexpr Hold kDenyingAll{{dos::Access::kRead, dos::Access::kReadWrite}};
+
 /// A process that holds a file through the DOS layer, as a node does, until this is destroyed.
 /// The name is a DOS name, taken from the working directory. Throws when the open or the lock
 /// fails.
 class HeldFile {
  public:
-  HeldFile(const std::string& name, Hold how);
+  explicit HeldFile(const std::string& name, Hold how = kDenyingWrites);
 
   /// False once the file has been deleted or renamed, which no process may do while it is held.
   bool kept_its_name() const;

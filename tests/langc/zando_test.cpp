@@ -89,6 +89,44 @@ TEST(Zando, RefusesWithStatus1BeforeItChangesAnything) {
   }
 }
 
+TEST(Zando, AnOutputThatANodeHoldsLeavesEveryOutputAsItWas) {
+  const TempDrive drive;
+  const Texts outputs = {"x.h", "x.ltf", "x.lth", "x.vh"};
+  const auto state = [&] {
+    std::string files;
+    for (const std::string& name : outputs) {
+      files += name + "=" + (drive.exists(name) ? drive.read(name) : "(none)") + "|";
+    }
+    return files;
+  };
+  drive.write("x.zdo", ":main\nhello = \"Hi\";\n");
+  const struct {
+    std::string held;
+    Texts switches;
+    Texts missing;  ///< before the run
+  } cases[] = {
+      {"x.vh", {"-s", "-d"}, {}},  {"x.vh", {}, {}},
+      {"x.lth", {"-s", "-d"}, {}}, {"x.ltf", {"-s"}, {}},
+      {"x.h", {"-s", "-d"}, {}},   {"x.vh", {"-s", "-d"}, {"x.ltf", "x.h"}},
+      {"x.lth", {"-d"}, {"x.vh"}},
+  };
+  for (const Hold& hold : {kDenyingWrites, kDenyingAll}) {
+    for (const auto& [held, switches, missing] : cases) {
+      for (const std::string& name : outputs) drive.write(name, "old " + name);
+      for (const std::string& name : missing) drive.remove(name);
+      const std::string before = state();
+
+      HeldFile node(held, hold);
+      Texts args = switches;
+      args.insert(args.begin(), {"x", "-p"});
+      const RunResult result = run("zando", args);
+      EXPECT_EQ(result.status, 1) << held;
+      EXPECT_THAT(result.out, EndsWith("\nFatal error opening '" + held + "'!  Aborting...\n"));
+      EXPECT_EQ(state(), before) << held << (hold.mode.deny == dos::Access::kWrite ? " held, denying writes" : " held, denying all");
+    }
+  }
+}
+
 TEST(Zando, ReportsEachFileThatCannotBeWritten) {
   const TempDrive drive;
   drive.write("vel.prm", parameter_file(""));
@@ -160,12 +198,7 @@ TEST(PrmUpdate, AFileThatCannotBeWrittenIsNamedAndFailsTheRun) {
   };
   drive.write("vel.prm", blank);
   {
-    ChildProcess node([] {
-      const File held("vel.prm", kOpenReadOnly, kShareDenyWrite);
-      if (held) ChildProcess::hold();
-      return 1;
-    });
-    ASSERT_TRUE(node.wait_until_holding());
+    HeldFile node("vel.prm");
     expect_refused("held");
   }
   drive.make_read_only("vel.prm");

@@ -69,6 +69,68 @@ TEST(Files, SettingTheLengthKeepsThePositionAndReportsFailure) {
   EXPECT_EQ(drive.read("file"), "cont");
 }
 
+/// What the files of a set hold afterwards, or that they are gone.
+std::string contents(const TempDrive& drive, const std::vector<std::string>& names) {
+  std::string found;
+  for (const std::string& name : names) {
+    found += name + "=" + (drive.exists(name) ? drive.read(name) : "(none)") + "|";
+  }
+  return found;
+}
+
+TEST(FreshFiles, AreEmptiedOnlyOnceEveryOneIsOpen) {
+  const TempDrive drive;
+  drive.write("a", "old a");
+  drive.write("c", "old c");
+  File a;
+  File b;
+  File c;
+  const FreshFile files[] = {
+      file_fresh(a, "a", kOpenWriteOnly, kShareDenyNone, "%s"),
+      file_fresh(b, "b", kOpenWriteOnly, kShareDenyNone, "%s"),
+      file_fresh(c, "c", kOpenReadWrite, kShareDenyNone, "%s"),
+  };
+  for (const Hold& hold : {kDenyingWrites, kDenyingAll}) {
+    HeldFile node("c", hold);
+    const FreshFailure failure = file_open_fresh(files);
+    EXPECT_EQ(failure.file, &files[2]);
+    EXPECT_FALSE(failure.emptying);
+    EXPECT_FALSE(a || b || c);
+    EXPECT_EQ(contents(drive, {"a", "b", "c"}), "a=old a|b=(none)|c=old c|");
+  }
+
+  const FreshFailure none = file_open_fresh(files);
+  EXPECT_EQ(none.file, nullptr);
+  EXPECT_TRUE(a && b && c);
+  EXPECT_EQ(contents(drive, {"a", "b", "c"}), "a=|b=|c=|");
+}
+
+TEST(FreshFiles, ThatCannotAllBeOpenedLeaveNoneThatTheyMade) {
+  const TempDrive drive;
+  drive.write("kept", "old");
+  File kept;
+  File made;
+  File theirs;
+  File unmakeable;
+  FreshFile another_is_quicker = file_fresh(theirs, "theirs", kOpenWriteOnly, kShareDenyNone, "%s");
+  another_is_quicker.open = [&drive, open = another_is_quicker.open](bool create) {
+    if (create) drive.write("theirs", "written meanwhile");
+    return open(create);
+  };
+  const FreshFile files[] = {
+      file_fresh(kept, "kept", kOpenWriteOnly, kShareDenyNone, "%s"),
+      file_fresh(made, "made", kOpenWriteOnly, kShareDenyNone, "%s"),
+      another_is_quicker,
+      // Not there, and no such file can be made.
+      file_fresh(unmakeable, "un?", kOpenWriteOnly, kShareDenyNone, "%s"),
+  };
+  const FreshFailure failure = file_open_fresh(files);
+  EXPECT_EQ(failure.file, &files[3]);
+  EXPECT_FALSE(kept || made || theirs);
+  EXPECT_EQ(contents(drive, {"kept", "made", "theirs"}),
+            "kept=old|made=(none)|theirs=written meanwhile|");
+}
+
 TEST(Paths, HaveOneFullForm) {
   const TempDrive drive;
   drive.make_directory("vel/msg");
