@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/dsearch.h"
+#include "support/file.h"
 #include "support/files.h"
 #include "support/program.h"
 
@@ -26,13 +27,29 @@ struct Rename {
   fatal("Error deleting %s!  Aborting...\n", to_upper(name));
 }
 
+/// DOS refuses to delete such a file.
 bool is_protected(std::string_view name) {
   const std::unique_ptr<DirSearch> found = dsearch_first(name, dos::kAttrDirectory);
   return found && (found->attribute & (dos::kAttrReadOnly | dos::kAttrDirectory)) != 0;
 }
 
+/// True when a handle holds the file open, as a node's may: DOS then refuses to delete or rename it.
+bool is_held(std::string_view name) {
+  const File probe(name, kOpenReadOnly, kShareDenyReadWrite);
+  return !probe && errno == dos::kSharingViolation;
+}
+
 void remove_if_present(std::string_view name) {
   if (file_remove(name) != 0 && errno != dos::kFileNotFound) fail_to_remove(name);
+}
+
+void print_rename_error(const Rename& rename) {
+  print("Error renaming %s to %s!  Aborting...\n", to_upper(rename.from), to_upper(rename.to));
+}
+
+[[noreturn]] void fail_to_rename(const Rename& rename) {
+  print_rename_error(rename);
+  exit_program(1);
 }
 
 /// Carries out all of the renames; or takes back those that were done, and ends the run.
@@ -41,8 +58,7 @@ void rename_all(std::span<const Rename> renames) {
   while (done < renames.size() && file_rename(renames[done].from, renames[done].to) == 0) ++done;
   if (done == renames.size()) return;
 
-  print("Error renaming %s to %s!  Aborting...\n", to_upper(renames[done].from),
-        to_upper(renames[done].to));
+  print_rename_error(renames[done]);
   while (done > 0) {
     const auto& [from, to] = renames[--done];
     if (file_rename(to, from) != 0) {
@@ -72,8 +88,9 @@ void NewUserFile::add(const UserRecord& user, Format<std::string_view> not_added
 void NewUserFile::install() {
   if (!db_->records.commit() || !db_->index.commit() || !usr_close(db_)) fail_to_write();
 
-  // The backup must not be given up for a conversion that is bound to fail.
-  if (is_protected(kUserIndex)) fail_to_remove(kUserIndex);
+  // The backup and the index must not be given up for a conversion that is bound to fail.
+  if (is_protected(kUserIndex) || is_held(kUserIndex)) fail_to_remove(kUserIndex);
+  if (is_held(kUserRecords)) fail_to_rename({kUserRecords, kBackup});
 
   std::vector<Rename> renames;
   if (file_exists(kUserRecords)) {

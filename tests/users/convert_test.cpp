@@ -327,14 +327,29 @@ TEST_P(Convert, RefusesUsersPastTheLastLastreadSlotUnlessTheyBringTheirOwn) {
   EXPECT_EQ(drive.read("user.bbs").size(), 65537 * kUserSize);
 }
 
-TEST_P(Convert, LeavesTheUserFileWholeWhileANodeHoldsItOpen) {
-  ChildProcess node([] {
-    if (const File users("user.bbs", kOpenReadWrite); users) ChildProcess::hold();
-    return 1;
-  });
-  ASSERT_TRUE(node.wait_until_holding());
-  expect_failure(convert(), "Error renaming USER.BBS to USER.BAK!  Aborting...\n");
-  EXPECT_FALSE(drive.exists("user$$$.idx"));
+TEST_P(Convert, GivesUpNoFileWhileANodeHoldsOneThatIsToGo) {
+  const struct {
+    const char* held;
+    const char* message;
+  } cases[] = {
+      {"user.bbs", "Error renaming USER.BBS to USER.BAK!  Aborting...\n"},
+      {"user.idx", "Error deleting USER.IDX!  Aborting...\n"},
+      {"user.bak", "Error deleting USER.BAK!  Aborting...\n"},
+  };
+  for (const auto& [held, message] : cases) {
+    for (const Hold& hold : {Hold{{dos::Access::kRead, dos::Access::kNone}}, kDenyingAll}) {
+      SCOPED_TRACE(held);
+      const HeldFile node(held, hold);
+      // The older versions' own user file is their source, which must be read first.
+      const bool unreadable = !kind.foreign() && held == std::string_view("user.bbs") &&
+                              hold.mode.deny == dos::Access::kReadWrite;
+      expect_failure(convert(), unreadable ? "Error opening USER.BBS for read!  Aborting...\n"
+                                           : message);
+      EXPECT_EQ(drive.read("user.idx"), "index");
+      EXPECT_EQ(drive.read("user.bak"), "backup");
+      EXPECT_FALSE(drive.exists("user$$$.idx"));
+    }
+  }
 }
 
 TEST_P(Convert, AMissingSourceIsNoticedBeforeAnythingIsTouched) {
