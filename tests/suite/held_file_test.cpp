@@ -28,6 +28,10 @@ struct Row {
   /// saying this first.
   const char* passed_over = "";
   const char* warning = "";
+  /// What it reads later, once the node has let go, when it went on without what the node held.
+  const char* catch_up = "";
+  /// In "vel": area data files that a run which ends with an error leaves unfinished.
+  const char* unfinished = "";
 };
 
 std::ostream& operator<<(std::ostream& out, const Row& row) { return out << row.command; }
@@ -36,12 +40,14 @@ constexpr const char* kTrackingFiles =
     "trkmsg.db trkmsg.i00 trkmsg.i01 trkmsg.i02 trkown.i00 trkarea.i00";
 
 constexpr Row kRows[] = {
-    {"gralt vel -x -2a -u",
-     "vel.prm access.dat colours.dat protocol.vel marea.dat marea.idx farea.dat farea.idx area.dat "
-     "area.ndx area.idx menus/main.mnu menus/message.mnu msg/help.vtd msg/help.vti",
-     "vel.prm access.dat colours.dat protocol.vel marea.dat marea.idx farea.dat farea.idx area.dat "
-     "area.ndx area.idx menus/main.mnu menus/message.mnu",
-     kTrackingFiles},  // an area's owner is not registered, without a word
+    {.command = "gralt vel -x -2a -u",
+     .files = "vel.prm access.dat colours.dat protocol.vel marea.dat marea.idx farea.dat farea.idx "
+              "area.dat area.ndx area.idx menus/main.mnu menus/message.mnu msg/help.vtd "
+              "msg/help.vti",
+     .stale = "vel.prm access.dat colours.dat protocol.vel marea.dat marea.idx farea.dat farea.idx "
+              "area.dat area.ndx area.idx menus/main.mnu menus/message.mnu",
+     .passed_over = kTrackingFiles,  // an area's owner is not registered, without a word
+     .unfinished = "marea.dat farea.dat"},
     {"gralt vel -m", "menus/main.mnu menus/message.mnu", "menus/main.mnu menus/message.mnu"},
     {"zando lang/english -p -s -d",
      "lang/english.ltf lang/english.vh lang/english.h lang/english.lth",
@@ -51,9 +57,10 @@ constexpr Row kRows[] = {
     {"cevrom misc/welcome again", "again.qsf", "again.qsf"},
     {"pixtran misc/logo", "misc/logo.qsf", "misc/logo.qsf"},
     {"pixblit misc/logo", "misc/logo.bbs"},
-    {"kivett all -c",
-     "msg/lobby/scanfile.dat msg/birds/scanfile.dat user.bbs user.idx msg/lobby/4.msg "
-     "msg/birds/3.msg"},
+    {.command = "kivett all -c",
+     .files = "msg/lobby/scanfile.dat msg/birds/scanfile.dat user.bbs user.idx msg/lobby/4.msg "
+              "msg/birds/3.msg",
+     .catch_up = "kivett all"},  // a message that a node held is listed by a later run
     {"kivett @echotoss.log local", "", "", "echotoss.log", "Warning:  "},
     {"folkshift -q", "user.bbs user.idx"},
     {"folkshift -l", "user.bbs user.idx"},
@@ -158,6 +165,21 @@ std::vector<std::string> torn(const Files& before, const Files& whole, const Fil
   return names;
 }
 
+/// An area data file whose run ended before it closed the ring of back links: as a whole run
+/// leaves it, but for the back link of its first record, which is still 0.
+bool is_unfinished(const Files& whole, const Files& after, const std::string& name) {
+  // The first record follows the 4-byte magic number; its back link lies 56 bytes into a message
+  // area's record and 28 bytes into a file area's.
+  const std::size_t back_link = 4 + (name == "marea.dat" ? 56 : 28);
+  const auto made = whole.find("vel/" + name);
+  const auto left = after.find("vel/" + name);
+  if (made == whole.end() || left == after.end()) return false;
+  std::string expected = made->second;
+  if (expected.size() < back_link + 4) return false;
+  expected.replace(back_link, 4, 4, '\0');
+  return left->second == expected;
+}
+
 std::optional<std::string> content(const Files& files, const std::string& name) {
   const auto found = files.find("vel/" + name);
   return found == files.end() ? std::nullopt : std::optional(found->second);
@@ -195,12 +217,24 @@ TEST_P(HeldFiles, AProgramGoesOnRightOrRefusesAndChangesNothing) {
         EXPECT_EQ(content(after, name), content(before, name));
         EXPECT_THAT(torn(before, whole, after), ElementsAre());
       } else if (result.status == 0) {
-        EXPECT_THAT(changes(whole, after), ElementsAre()) << "unlike a run beside no node";
+        if (*row.catch_up != '\0' && !changes(whole, after).empty()) {
+          ASSERT_EQ(board.run_command(row.catch_up).status, 0);
+          EXPECT_THAT(changes(whole, board.files()), ElementsAre()) << "not caught up later";
+        } else {
+          EXPECT_THAT(changes(whole, after), ElementsAre()) << "unlike a run beside no node";
+        }
       } else {
         EXPECT_EQ(result.status, 1);
         EXPECT_THAT(result.out, ContainsRegex("[Ee]rror|Can't"));
         EXPECT_EQ(content(after, name), content(before, name));
-        EXPECT_THAT(torn(before, whole, after), ElementsAre());
+        std::vector<std::string> torn_files = torn(before, whole, after);
+        std::erase_if(torn_files, [&](const std::string& file) {
+          const std::vector<std::string> unfinished = words_of(row.unfinished);
+          const std::string in_vel = file.substr(4);
+          return std::ranges::find(unfinished, in_vel) != unfinished.end() &&
+                 is_unfinished(whole, after, in_vel);
+        });
+        EXPECT_THAT(torn_files, ElementsAre());
       }
     }
   }
