@@ -33,7 +33,8 @@ bool is_protected(std::string_view name) {
   return found && (found->attribute & (dos::kAttrReadOnly | dos::kAttrDirectory)) != 0;
 }
 
-/// True when a handle holds the file open, as a node's may: DOS then refuses to delete or rename it.
+/// True when a handle holds the file open, as a node's may: DOS then refuses to delete or rename
+/// it.
 bool is_held(std::string_view name) {
   const File probe(name, kOpenReadOnly, kShareDenyReadWrite);
   return !probe && errno == dos::kSharingViolation;

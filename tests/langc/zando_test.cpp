@@ -122,7 +122,9 @@ TEST(Zando, AnOutputThatANodeHoldsLeavesEveryOutputAsItWas) {
       const RunResult result = run("zando", args);
       EXPECT_EQ(result.status, 1) << held;
       EXPECT_THAT(result.out, EndsWith("\nFatal error opening '" + held + "'!  Aborting...\n"));
-      EXPECT_EQ(state(), before) << held << (hold.mode.deny == dos::Access::kWrite ? " held, denying writes" : " held, denying all");
+      EXPECT_EQ(state(), before) << held
+                                 << (hold.mode.deny == dos::Access::kWrite ? " held, denying writes"
+                                                                           : " held, denying all");
     }
   }
 }

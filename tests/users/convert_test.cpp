@@ -343,8 +343,8 @@ TEST_P(Convert, GivesUpNoFileWhileANodeHoldsOneThatIsToGo) {
       // The older versions' own user file is their source, which must be read first.
       const bool unreadable = !kind.foreign() && held == std::string_view("user.bbs") &&
                               hold.mode.deny == dos::Access::kReadWrite;
-      expect_failure(convert(), unreadable ? "Error opening USER.BBS for read!  Aborting...\n"
-                                           : message);
+      expect_failure(convert(),
+                     unreadable ? "Error opening USER.BBS for read!  Aborting...\n" : message);
       EXPECT_EQ(drive.read("user.idx"), "index");
       EXPECT_EQ(drive.read("user.bak"), "backup");
       EXPECT_FALSE(drive.exists("user$$$.idx"));
