@@ -98,7 +98,14 @@ class Decompiler {
     const std::size_t label_distance =
         next_label_ == jumps_.end() ? std::string_view::npos : next_label_->first - position_;
     if (is_text(rest[0])) {
+      const bool first_of_run = after_raw_ && first_run(rest).size() >= kShortestRun;
       after_raw_ = false;
+      // The board reads the byte after one that began no code as that code's second, so it must
+      // stay a byte of its own: the compiler would make a repeat code of a run that it begins.
+      if (first_of_run && rest[0] != '\r' && rest[0] != '\n') {
+        print("[%d]", static_cast<u8>(rest[0]));
+        return 1;
+      }
       return write_text(rest.substr(0, label_distance));
     }
     const Code code = read_code(rest);

@@ -234,6 +234,8 @@ TEST(RoundTrip, SpellsOutWhatTheUsualFormWouldChange) {
       {hex("17 6B 49 'Z8 ' 20 20 20 17 6B 4E 20"), "[ifkey 90 56 32]   [ifnotkey 32]"},
       // A repeat after a byte that begins no code, which its text would make one with.
       {hex("10 19 '8' 04 10 19 'a' 00 'Q1'"), "[16][repeat 56 4][16][repeat 97 0]Q1"},
+      // Text after such a byte, whose first byte the compiler would make a run of with the rest.
+      {hex("06 'ZZZZx' 16 '[[[[' 06 'QQQQ'"), "[6][90]ZZZx[22][91][[[[[[[6][81]QQQ"},
       // Jumps whose target is no number.
       {hex("0F 'V' 3F 3F 3F 3F 3F 0F 'V12x'"), "[15 86 63 63 63 63 63][15 86 49 50 120]"},
       // Labels inside codes, where a source can put them.
