@@ -6,6 +6,7 @@
 #include <new>
 #include <type_traits>
 
+#include "dos/error.h"
 #include "msgbase/mapi.h"
 
 namespace velmora {
@@ -15,6 +16,12 @@ template <class Result = bool>
 Result mapi_fail(MapiError error, Result result = {}) {
   mapi_error = error;
   return result;
+}
+
+/// A file or a directory that the layer could not give, for the DOS code: error 3 when memory ran
+/// out, and the caller's reason for anything else.
+inline bool mapi_fail_file(int dos_code, MapiError otherwise) {
+  return mapi_fail(dos_code == dos::kOutOfMemory ? kMapiNoMemory : otherwise);
 }
 
 /// Clears the reason, and gives true.

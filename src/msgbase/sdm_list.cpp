@@ -60,7 +60,7 @@ bool sdm_scan(SdmAreaData& area) {
       add_if_message(entries, *search);
     } while (dsearch_next(search.get()) == 0);
   } else if (errno != dos::kNoMoreFiles) {
-    return mapi_fail(kMapiBadFile);
+    return mapi_fail_file(errno, kMapiBadFile);
   }
   sort_entries(entries);
   area.entries = std::move(entries);

@@ -57,7 +57,7 @@ bool create_new(SdmAreaData& area, SdmMsgHandle& msg) {
       return false;
     }
   }
-  return msg.file || mapi_fail(kMapiBadFile);
+  return msg.file || mapi_fail_file(errno, kMapiBadFile);
 }
 
 /// An existing file keeps its message until the first write.
@@ -66,7 +66,7 @@ bool create_numbered(SdmAreaData& area, SdmMsgHandle& msg, u32 number) {
   dos::Error error = make_file(area, msg, number);
   msg.stale = error == dos::kFileExists;
   if (msg.stale) error = open_file(area, msg, number, kOpenReadWrite);
-  return error == dos::kOk || mapi_fail(kMapiBadFile);
+  return error == dos::kOk || mapi_fail_file(error, kMapiBadFile);
 }
 
 bool create(SdmAreaData& area, SdmMsgHandle& msg, u32 number) {
@@ -79,9 +79,9 @@ bool create(SdmAreaData& area, SdmMsgHandle& msg, u32 number) {
 }
 
 bool open_existing(SdmAreaData& area, SdmMsgHandle& msg, u32 number, MsgMode mode) {
-  return (sdm_find(area, number, UidMatch::kExact) != 0 &&
-          open_file(area, msg, number, flags_of(mode)) == dos::kOk) ||
-         mapi_fail(kMapiNotFound);
+  if (sdm_find(area, number, UidMatch::kExact) == 0) return mapi_fail(kMapiNotFound);
+  const dos::Error error = open_file(area, msg, number, flags_of(mode));
+  return error == dos::kOk || mapi_fail_file(error, kMapiNotFound);
 }
 
 }  // namespace

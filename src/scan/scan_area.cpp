@@ -1,6 +1,7 @@
 #include "scan/scan_area.h"
 
 #include <cerrno>
+#include <new>
 
 #include "dos/error.h"
 #include "msgbase/mapi.h"
@@ -20,6 +21,12 @@ void progress(const ScanContext& context, Format<Values...> format, const Values
   if (context.has(kQuiet)) return;
   print(format, values...);
   console_flush();
+}
+
+/// An area or a message that the interface could not give for want of memory is no reason to pass
+/// it over: the run ends, as when our own memory runs out.
+void give_up_without_memory() {
+  if (mapi_error == kMapiNoMemory) throw std::bad_alloc();
 }
 
 /// What a pass over the messages found.
@@ -55,6 +62,7 @@ Findings scan_messages(const ScanContext& context, const OpenArea& base, u32 fir
     errno = dos::kOk;  // so that what an earlier message left there does not count for this one
     const OpenMsg msg(base, MsgMode::kRead, number);
     const bool read = msg && write_scan_record(context, found.records, msg, number);
+    if (!read) give_up_without_memory();
     if (!read && !found.first_held && is_held(errno)) found.first_held = number;
   }
   return found;
@@ -101,6 +109,7 @@ void scan_area(ScanContext& context, const MsgArea& area) {
   console_flush();
 
   const OpenArea base(directory, AreaMode::kOpen, area.record.base_type);
+  if (!base) give_up_without_memory();
   if (!base) {
     print("\nCan't open area '%s'.  Skipping!\n", directory);
     return;

@@ -41,6 +41,10 @@ TEST_P(MemoryLimit, EndsWithAMessageAndAFailureUnlessEverythingFitted) {
   if (kSanitized) GTEST_SKIP() << "a sanitizer reserves far more address space than a run needs";
   const ExampleBoard board;
   board.write("vel/trkmsg.dbf", kNewTrackedMessage);
+  // Scan files that say nothing was scanned, so that a run which scans nothing cannot pass.
+  for (const char* area : {"lobby", "birds"}) {
+    board.write(std::string("vel/msg/") + area + "/scanfile.dat", std::string(4, '\0'));
+  }
   const Files before = board.files();
   ASSERT_EQ(board.run_command(GetParam()).status, 0);
   const Files whole = board.files();
