@@ -61,9 +61,9 @@ Findings scan_messages(const ScanContext& context, const OpenArea& base, u32 fir
   for (u32 number = first; number <= base->highest; ++number) {
     errno = dos::kOk;  // so that what an earlier message left there does not count for this one
     const OpenMsg msg(base, MsgMode::kRead, number);
-    const bool read = msg && write_scan_record(context, found.records, msg, number);
-    if (!read) give_up_without_memory();
-    if (!read && !found.first_held && is_held(errno)) found.first_held = number;
+    if (msg && write_scan_record(context, found.records, msg, number)) continue;
+    give_up_without_memory();
+    if (!found.first_held && is_held(errno)) found.first_held = number;
   }
   return found;
 }
@@ -109,8 +109,8 @@ void scan_area(ScanContext& context, const MsgArea& area) {
   console_flush();
 
   const OpenArea base(directory, AreaMode::kOpen, area.record.base_type);
-  if (!base) give_up_without_memory();
   if (!base) {
+    give_up_without_memory();
     print("\nCan't open area '%s'.  Skipping!\n", directory);
     return;
   }
