@@ -146,11 +146,7 @@ TEST_F(DosFile, AFileThatAnyHandleHoldsOpenIsNeitherDeletedNorRenamed) {
     dos::close(handle);
   }
   {
-    ChildProcess holder([] {
-      if (dos::open("data", {kRead})) ChildProcess::hold();
-      return 1;
-    });
-    ASSERT_TRUE(holder.wait_until_holding());
+    const HeldFile holder("data", {{kRead, kNone}});
     expect_held(drive);
   }
   EXPECT_EQ(dos::rename_file("data", "moved"), dos::kOk);

@@ -5,7 +5,6 @@
 #include "harness/temp_drive.h"
 #include "msgbase/mapi.h"
 #include "scan/control_file.h"
-#include "support/file.h"
 
 namespace velmora::test {
 namespace {
@@ -172,11 +171,7 @@ TEST_F(Kivett, LeavesATossLogThatIsADevice) {
 TEST_F(Kivett, KeepsATossLogThatATosserHoldsOpen) {
   drive_.write("echotoss.log", "T_Mail\r\n");
   {
-    ChildProcess tosser([] {
-      if (const File log("echotoss.log", kOpenWriteOnly); log) ChildProcess::hold();
-      return 1;
-    });
-    ASSERT_TRUE(tosser.wait_until_holding());
+    const HeldFile tosser("echotoss.log", {{dos::Access::kWrite, dos::Access::kNone}});
     const RunResult held = kivett({"@echotoss.log"});
     EXPECT_EQ(held.status, 0);
     EXPECT_THAT(held.out, HasSubstr("\n\nWarning:  Can't delete echotoss log `echotoss.log'.\n\n"));
@@ -208,34 +203,28 @@ TEST_F(Kivett, KnowsTheNamesAndAliasesOfAnyNumberOfUsers) {
 }
 
 TEST_F(Kivett, ListsAMessageThatANodeHeldOnceItLetsGoAndNoMessageTwice) {
+  using enum dos::Access;
   const struct {
-    unsigned share;
-    bool header_locked;
+    Hold hold;
+    bool readable;
   } holds[] = {
-      {kShareDenyReadWrite, false},  // cannot be opened
-      {kShareDenyWrite, true},       // cannot be read
-      {kShareDenyWrite, false},      // is read at once
+      {{{kReadWrite, kReadWrite}}, false},   // cannot be opened
+      {{{kReadWrite, kWrite}, 190}, false},  // its header cannot be read
+      {{{kReadWrite, kWrite}}, true},        // is read at once
   };
   const std::string listed = scan_record(1, "Ada Reed") + scan_record(3, "Bo Lind");
   const std::string fourth = scan_record(4, "Ada Reed");
   const std::string fifth = scan_record(5, "Bo Lind");
-  for (const auto& [share, header_locked] : holds) {
+  for (const auto& [hold, readable] : holds) {
     drive_.remove("vel/notes");
     drive_.make_directory("vel/notes");
     post({"Ada Reed", "All", "Bo Lind", "Ada Reed", "Bo Lind"});
-    ChildProcess node([&] {
-      File file("C:\\Vel\\notes\\4.msg", kOpenReadWrite, share);
-      if (file && (!header_locked || file.lock(0, 190))) ChildProcess::hold();
-      return 1;
-    });
-    ASSERT_TRUE(node.wait_until_holding());
-
-    EXPECT_EQ(kivett({"notes"}).status, 0);
-    const bool readable = share == kShareDenyWrite && !header_locked;
-    EXPECT_EQ(notes_scan(), readable ? scan_header(5, 5) + listed + fourth + fifth
-                                     : scan_header(3, 3) + listed + fifth);
-
-    node.kill();
+    {
+      const HeldFile node("vel/notes/4.msg", hold);
+      EXPECT_EQ(kivett({"notes"}).status, 0);
+      EXPECT_EQ(notes_scan(), readable ? scan_header(5, 5) + listed + fourth + fifth
+                                       : scan_header(3, 3) + listed + fifth);
+    }
     post({"Ada Reed"});
     EXPECT_EQ(kivett({"notes"}).status, 0);
     EXPECT_EQ(notes_scan(),
