@@ -51,9 +51,42 @@ int status_of(int wait_status) {
                                 : kStatusSignalled + WTERMSIG(wait_status);
 }
 
-[[noreturn]] void become(std::vector<std::string> command_line, const RunOptions& options) {
-  ::setenv("ASAN_OPTIONS", "abort_on_error=1", 1);
+/// A file of the host's temporary directory, removed with this.
+class ScratchFile {
+ public:
+  ScratchFile() { ::close(checked(::mkstemp(path_.data()), "mkstemp")); }
+  ~ScratchFile() { ::unlink(path_.c_str()); }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string read() const {
+    std::string text;
+    if (std::FILE* file = std::fopen(path_.c_str(), "r")) {
+      std::array<char, 64> buffer{};
+      while (std::fgets(buffer.data(), buffer.size(), file) != nullptr) text += buffer.data();
+      std::fclose(file);
+    }
+    return text;
+  }
+
+ private:
+  std::string path_ = "/tmp/velmora-writes-XXXXXX";
+};
+
+[[noreturn]] void become(std::vector<std::string> command_line, const RunOptions& options,
+                         const ScratchFile* write_count) {
+  // A preloaded trap comes before the sanitizers' runtime, which is then not to insist on coming
+  // first.
+  ::setenv("ASAN_OPTIONS", "abort_on_error=1:verify_asan_link_order=0", 1);
   ::setenv("UBSAN_OPTIONS", "abort_on_error=1:print_stacktrace=1", 1);
+  if (options.trap) {
+    ::setenv("LD_PRELOAD", VELMORA_WRITE_TRAP_MODULE, 1);
+    ::setenv(
+        "WRITE_TRAP",
+        (std::to_string(options.trap->at) + " " + std::to_string(options.trap->signal)).c_str(), 1);
+    ::setenv("WRITE_TRAP_COUNT", write_count->path().c_str(), 1);
+  }
   for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
   if (options.file_size_limit) {
     const rlimit limit{*options.file_size_limit, *options.file_size_limit};
@@ -110,6 +143,8 @@ RunResult run_host(const std::string& command, const std::vector<std::string>& a
           "write");
   if (!options.terminal) ::close(in.write_end);
 
+  const std::optional<ScratchFile> write_count =
+      options.trap ? std::make_optional<ScratchFile>() : std::nullopt;
   const pid_t pid = checked(::fork(), "fork");
   if (pid == 0) {
     ::dup2(in.read_end, STDIN_FILENO);
@@ -117,7 +152,7 @@ RunResult run_host(const std::string& command, const std::vector<std::string>& a
     ::dup2(err.write_end, STDERR_FILENO);
     std::vector<std::string> command_line = args;
     command_line.insert(command_line.begin(), command);
-    become(std::move(command_line), options);
+    become(std::move(command_line), options, write_count ? &*write_count : nullptr);
   }
   for (const int descriptor : {in.read_end, out.write_end, err.write_end}) ::close(descriptor);
 
@@ -129,6 +164,10 @@ RunResult run_host(const std::string& command, const std::vector<std::string>& a
   if (options.terminal) ::close(in.write_end);
   result.status = status_of(wait_status);
   result.peak_kib = usage.ru_maxrss;
+  if (write_count) {
+    const std::string count = write_count->read();
+    if (!count.empty()) result.writes = std::stoi(count);
+  }
   return result;
 }
 

@@ -17,6 +17,12 @@ namespace velmora::test {
 /// The status of a process that a signal ended is this plus the signal's number.
 inline constexpr int kStatusSignalled = 128;
 
+/// Where a run is stopped: as its `at`th write returns, with this signal (see write_trap.h).
+struct WriteTrap {
+  int at = 0;  ///< 0 stops it nowhere, and only counts its writes
+  int signal = 0;
+};
+
 struct RunOptions {
   std::string input;  ///< all of standard input; keep it under 4 KB
   std::map<std::string, std::string> environment;
@@ -24,6 +30,7 @@ struct RunOptions {
   std::optional<rlim_t> address_space_limit;  ///< memory that runs out: no more is mapped than this
   bool terminal = false;                      ///< the input is typed at a terminal, and never ends
   unsigned timeout_seconds = 120;             ///< after which SIGALRM ends the program
+  std::optional<WriteTrap> trap;
 };
 
 struct RunResult {
@@ -32,6 +39,8 @@ struct RunResult {
   std::string err;
   /// The most memory held. Never less than what the caller held when it started the program.
   long peak_kib = 0;
+  /// With a trap, the writes that the program made, when it ended by itself; else -1.
+  int writes = -1;
 };
 
 /// Runs one of the suite's programs ("gralt") in the working directory. A sanitizer's finding ends

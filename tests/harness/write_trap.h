@@ -1,0 +1,18 @@
+// Stopping a process at one of its writes, to see what a run that is cut short leaves behind.
+//
+// A write is any call that changes a file: `write` to an ordinary file, `pwrite`, `ftruncate`,
+// `unlink` and `rename` in their forms. The signal is raised as the call returns, so the process is
+// stopped at its Nth write with that write done. A program is trapped through `RunOptions::trap`,
+// which preloads the trap into it; a forked child of a test that links the `write_trap` library is
+// trapped with `arm_write_trap`.
+#pragma once
+
+namespace velmora::test {
+
+/// Raises the signal as the process's `at`th write from now returns; 0 only counts.
+void arm_write_trap(int at, int signal);
+
+/// The writes counted since the trap was last armed.
+int writes_counted();
+
+}  // namespace velmora::test
