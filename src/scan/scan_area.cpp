@@ -36,12 +36,6 @@ struct Findings {
   std::optional<u32> first_held;
 };
 
-/// A message that another process holds open against readers, or has locked, is only busy, where a
-/// damaged one is passed over for good. The file layer leaves the reason in `errno`.
-bool is_held(int reason) {
-  return reason == dos::kSharingViolation || reason == dos::kLockViolation;
-}
-
 /// Adds a record when the message is addressed to a user. False when its header cannot be read.
 bool write_scan_record(const ScanContext& context, std::vector<ScanRecord>& records,
                        const OpenMsg& msg, u32 number) {
@@ -66,17 +60,6 @@ Findings scan_messages(const ScanContext& context, const OpenArea& base, u32 fir
     if (!found.first_held && is_held(errno)) found.first_held = number;
   }
   return found;
-}
-
-/// The messages of a `*.msg` area below the number. There a message's UID is its number.
-u32 count_below(const OpenArea& base, u32 number) {
-  const auto at_or_after = [&](u32 uid) {
-    const u32 found = base->ops->uid_to_number(base.get(), uid, UidMatch::kNext);
-    return found != kMapiFailed ? found : 0;
-  };
-  u32 count = base->count;
-  for (u32 listed = at_or_after(number); listed != 0; listed = at_or_after(listed + 1)) --count;
-  return count;
 }
 
 /// The records are gathered first, so that the board finds the old ones until the new are ready.
@@ -118,11 +101,8 @@ void scan_area(ScanContext& context, const MsgArea& area) {
   ScanFile file(name);
   if (!file) fatal("\nError!  Cannot open scanfile %s for write!\n", name);
 
-  // A message that a node held is read by the next run, which goes on from the area below it.
   const std::optional<u32> held = update_records(context, base, file);
-  const bool finished = held ? file.finish(count_below(base, *held), *held - 1)
-                             : file.finish(base->count, base->highest);
-  if (!finished) {
+  if (!file.finish(base, held)) {
     print("\nError writing to scanfile %s!\n", name);
     context.failed = true;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dos/error.h"
 #include "support/files.h"
 
 namespace velmora::scan {
@@ -10,7 +11,29 @@ namespace {
 constexpr i64 kFirstRecordOffset = sizeof(ScanFileHeader);
 constexpr i64 kRecordSize = sizeof(ScanRecord);
 
+/// The messages of a `*.msg` area below the number. There a message's UID is its number.
+u32 count_below(const OpenArea& base, u32 number) {
+  const auto at_or_after = [&](u32 uid) {
+    const u32 found = base->ops->uid_to_number(base.get(), uid, UidMatch::kNext);
+    return found != kMapiFailed ? found : 0;
+  };
+  u32 count = base->count;
+  for (u32 listed = at_or_after(number); listed != 0; listed = at_or_after(listed + 1)) --count;
+  return count;
+}
+
+/// The area as it stands; after a scan that a node held, as it stood below the first message held.
+ScanFileHeader header_for(const OpenArea& base, std::optional<u32> first_held) {
+  const u32 count = first_held ? count_below(base, *first_held) : base->count;
+  const u32 highest = first_held ? *first_held - 1 : base->highest;
+  return {static_cast<i16>(count), static_cast<i16>(highest)};
+}
+
 }  // namespace
+
+bool is_held(int reason) {
+  return reason == dos::kSharingViolation || reason == dos::kLockViolation;
+}
 
 std::optional<u32> ScanFile::scanned_up_to(u32 count, u32 highest) {
   ScanFileHeader header;
@@ -36,8 +59,8 @@ bool ScanFile::append_records(std::span<const ScanRecord> records, u32 scanned) 
   return end >= length || file_set_length(file_.handle(), end) == 0;
 }
 
-bool ScanFile::finish(u32 count, u32 highest) {
-  const ScanFileHeader header{static_cast<i16>(count), static_cast<i16>(highest)};
+bool ScanFile::finish(const OpenArea& base, std::optional<u32> first_held) {
+  const ScanFileHeader header = header_for(base, first_held);
   return write_or_take_back(0, bytes_of(header)) && file_.close();
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "msgbase/mapi.h"
 #include "support/file.h"
 
 namespace velmora::scan {
@@ -27,12 +28,18 @@ struct ScanRecord {
 };
 static_assert(sizeof(ScanRecord) == 40);
 
+/// True when a message that could not be opened or read, for this reason that the file layer left
+/// in `errno`, is one that a node holds: open against readers, or with its header locked. Such a
+/// message is only busy, where a damaged one is passed over for good.
+bool is_held(int reason);
+
 /// The header is written last, and what a failed write has left is taken back: the header never
 /// claims more than the records hold, and the next run lists no message twice.
 ///
-/// A scan that finds a message held by a node records the area as it stood below that message, so
-/// that the next run goes on from there. It lists the later messages all the same; their records
-/// end the file, and the next run puts its own in their place.
+/// What a scan that found a message held by a node leaves in the file is decided here, and only
+/// here. The header records the area as it stood below the first message held, so that the next
+/// run goes on from there. The later messages are listed all the same; their records end the file,
+/// and the next update cuts them off before it writes its own.
 class ScanFile {
  public:
   /// Creates a file that is missing.
@@ -47,11 +54,13 @@ class ScanFile {
 
   /// Puts the records in place of the file's own.
   [[nodiscard]] bool replace_records(std::span<const ScanRecord> records);
-  /// Puts the records after those of the messages up to the highest of the last scan.
+  /// Puts the records after those of the messages up to the highest of the last scan, in place of
+  /// any of later messages.
   [[nodiscard]] bool append_records(std::span<const ScanRecord> records, u32 scanned);
 
-  /// Writes the header and closes the file.
-  [[nodiscard]] bool finish(u32 count, u32 highest);
+  /// Writes the header and closes the file. `first_held` is the first message that a node held
+  /// during the scan, if there was one.
+  [[nodiscard]] bool finish(const OpenArea& base, std::optional<u32> first_held);
 
  private:
   i64 end_of_records_up_to(u32 scanned, i64 length);

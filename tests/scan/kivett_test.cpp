@@ -219,16 +219,18 @@ TEST_F(Kivett, ListsAMessageThatANodeHeldOnceItLetsGoAndNoMessageTwice) {
     drive_.remove("vel/notes");
     drive_.make_directory("vel/notes");
     post({"Ada Reed", "All", "Bo Lind", "Ada Reed", "Bo Lind"});
+    // Below the held message there are then fewer messages than numbers.
+    drive_.remove("vel/notes/2.msg");
     {
       const HeldFile node("vel/notes/4.msg", hold);
       EXPECT_EQ(kivett({"notes"}).status, 0);
-      EXPECT_EQ(notes_scan(), readable ? scan_header(5, 5) + listed + fourth + fifth
-                                       : scan_header(3, 3) + listed + fifth);
+      EXPECT_EQ(notes_scan(), readable ? scan_header(4, 5) + listed + fourth + fifth
+                                       : scan_header(2, 3) + listed + fifth);
     }
     post({"Ada Reed"});
     EXPECT_EQ(kivett({"notes"}).status, 0);
     EXPECT_EQ(notes_scan(),
-              scan_header(6, 6) + listed + fourth + fifth + scan_record(6, "Ada Reed"));
+              scan_header(5, 6) + listed + fourth + fifth + scan_record(6, "Ada Reed"));
   }
 }
 
