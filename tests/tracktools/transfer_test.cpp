@@ -34,6 +34,12 @@ std::string message_line(std::string_view id, std::string_view area) {
   return format_text("'%s','ab','%s','1','0','0','01/01/1995','00:00:00'\n", id, area);
 }
 
+std::string repeated(std::string_view text, int times) {
+  std::string all;
+  while (times-- > 0) all += text;
+  return all;
+}
+
 std::multiset<std::string> lines_of(const std::string& text) {
   std::multiset<std::string> lines;
   std::istringstream stream(text);
@@ -229,8 +235,11 @@ TEST_F(Transfer, AnyArgumentDumpsAndChecksTheTreesAndChangesNothing) {
   disorder_location_index();
   const auto written = std::filesystem::last_write_time(drive_.path("trkmsg.i02"));
   const RunResult result = run("ledgout", {"-"});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
+  // Every key names record 1, of the area b; record 2 is left to the end of the export.
   EXPECT_EQ(result.out, kExportStart +
+                            "Error!  The tracking database is damaged; TRKMSG.DBF ends with the "
+                            "messages that its area index lacks (1).\n"
                             "Exporting structure to trkown.bts...\n"
                             "Exporting structure to trkarea.bts...\n"
                             "Exporting structure to trkmid.bts...\n"
@@ -240,7 +249,13 @@ TEST_F(Transfer, AnyArgumentDumpsAndChecksTheTreesAndChangesNothing) {
                             "Validating message index IDs\nValidating message index owners\n"
                             "Validating message index location\n"
                             "Error!  Key #0 in node 0x01 (\"z\") is larger than key \"m\"!\n"
-                            "Done!\n");
+                            "Validating message records\n"
+                            "Error!  The index of Location holds \"z\" for record 1, which holds "
+                            "\"b\"!\n" +
+                            repeated("Error!  The index of Location names record 1 twice!\n", 6) +
+                            "Error!  Record 2 (\"2\") is not in the index of Location!\n");
+  EXPECT_EQ(drive_.read("trkmsg.dbf"),
+            quoted_text(repeated(message_line("1", "b"), 7) + message_line("2", "A")));
   for (const auto& [name, line] : {std::pair{"trkown.bts", "(1 keys) (parent=0000)\r\n  Key: ab;"},
                                    {"trkarea.bts", "Key: Local;"},
                                    {"trkmid.bts", "Key: 2;"},
