@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <random>
 #include <set>
 #include <sstream>
@@ -77,6 +78,26 @@ class Transfer : public ::testing::Test {
                           .count = 7,
                           .nodes = {{keys("zbc")}, {keys("nop")}, {keys("m"), {1, 2}}}};
     drive_.write("trkmsg.i02", image.bytes());
+  }
+
+  std::map<std::string, std::string> database() const {
+    std::map<std::string, std::string> files;
+    for (const char* name :
+         {"trkmsg.db", "trkmsg.i00", "trkmsg.i01", "trkmsg.i02", "trkown.i00", "trkarea.i00"}) {
+      files[name] = drive_.read(name);
+    }
+    return files;
+  }
+
+  void restore(const std::map<std::string, std::string>& files) const {
+    for (const auto& [name, content] : files) drive_.write(name, content);
+  }
+
+  /// The messages that an export, `ledgout -` with it, finds in the database; what else it
+  /// prints goes to `check`.
+  std::multiset<std::string> exported_messages(RunResult& check) {
+    check = run("ledgout", {"-"});
+    return lines_of(drive_.read("trkmsg.dbf"));
   }
 
   const TempDrive drive_;
@@ -186,12 +207,16 @@ TEST_F(Transfer, AMissingTransferFileEndsTheImportButKeepsWhatCameBefore) {
 
 TEST_F(Transfer, AFailedIndexCheckStopsTheImportAfterOneMessage) {
   fill_database();
+  std::string more;
+  for (const char* id : {"3", "4", "5", "6", "7"}) more += message_line(id, "c");
+  ASSERT_EQ(ledgin("", "", more).status, 0);
+  // As many keys as records, so that only the check can tell.
   disorder_location_index();
-  const RunResult result = ledgin("", "", message_line("3", "q") + message_line("4", "r"));
+  const RunResult result = ledgin("", "", message_line("8", "q") + message_line("9", "r"));
   EXPECT_EQ(result.status, 1);
   EXPECT_THAT(result.out, EndsWith("Error!  Key #0 in node 0x01 (\"z\") is larger than key \"m\"!\n"
-                                   "Error in validate after inserting 3!\n"));
-  EXPECT_EQ(drive_.read("trkmsg.db").size(), 4 * 101U);
+                                   "Error in validate after inserting 8!\n"));
+  EXPECT_EQ(drive_.read("trkmsg.db").size(), 9 * 101U);
 }
 
 TEST_F(Transfer, AnImportThatTheDatabaseCannotTakeIsStatus1) {
@@ -228,6 +253,65 @@ TEST_F(Transfer, AFullDiskLosesNothingAndTheImportCanBeRepeated) {
   EXPECT_EQ(lines_of(drive_.read("trkmsg.dbf")),
             lines_of(quoted_text(messages + message_line("1", "b") + message_line("2", "A"))));
   EXPECT_EQ(drive_.read("trkmsg.db").size(), 403 * 101U);
+}
+
+TEST_F(Transfer, AnImportKilledAtAnyWriteIsNeverPassedOffAsWhole) {
+  std::string messages;
+  for (unsigned n = 0; n < 60; ++n) {
+    messages += message_line(format_text("m%u", n), format_text("area%u", n % 7));
+  }
+  ASSERT_EQ(ledgin("'ab','Ann'\n", "'area3','ab'\n", messages).status, 0);
+  const std::string added = message_line("new", "area3");
+  const std::multiset<std::string> before = lines_of(quoted_text(messages));
+  const std::multiset<std::string> after = lines_of(quoted_text(messages + added));
+  const auto sound = database();
+
+  int stops = 0;
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE(at);
+    restore(sound);
+    const RunResult killed = ledgin("", "", added, {.trap = WriteTrap{at, SIGKILL}});
+    if (killed.writes >= 0) break;
+    ASSERT_EQ(killed.status, kStatusSignalled + SIGKILL);
+    ++stops;
+
+    RunResult check;
+    const std::multiset<std::string> left = exported_messages(check);
+    if (check.status == 0) {
+      EXPECT_THAT(check.out, Not(HasSubstr("Error")));
+      EXPECT_TRUE(left == before || left == after);
+    } else {
+      EXPECT_EQ(check.status, 1);
+      EXPECT_THAT(check.out, HasSubstr("Error!  "));
+    }
+
+    const RunResult again = ledgin("", "", added);
+    if (again.status == 0) {
+      EXPECT_THAT(again.out, EndsWith("Done!\n"));
+      EXPECT_EQ(exported_messages(check), after);
+      EXPECT_EQ(check.status, 0) << check.out;
+      continue;
+    }
+    EXPECT_EQ(again.status, 1);
+    EXPECT_THAT(again.out, EndsWith("the tracking database needs the check of LEDGOUT -.\n"));
+    EXPECT_NE(check.status, 0) << "a database that refuses an import passed its check";
+
+    // The rebuild that the manual gives: export, import in an empty directory, import again.
+    ASSERT_THAT(exported_messages(check), ::testing::IsSupersetOf(before));
+    for (const char* name : {"trkown.dbf", "trkarea.dbf", "trkmsg.dbf"}) {
+      drive_.write(format_text("copy/%s", name), drive_.read(name));
+    }
+    drive_.enter("copy");
+    EXPECT_EQ(run("ledgin").status, 0);
+    drive_.write("copy/trkmsg.dbf", quoted_text(added));
+    EXPECT_EQ(run("ledgin").status, 0);
+    check = run("ledgout", {"-"});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(lines_of(drive_.read("copy/trkmsg.dbf")), after);
+    drive_.enter(".");
+    std::filesystem::remove_all(drive_.path("copy"));
+  }
+  EXPECT_GT(stops, 0);
 }
 
 TEST_F(Transfer, AnyArgumentDumpsAndChecksTheTreesAndChangesNothing) {
