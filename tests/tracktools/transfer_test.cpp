@@ -100,6 +100,26 @@ class Transfer : public ::testing::Test {
     return lines_of(drive_.read("trkmsg.dbf"));
   }
 
+  /// The rebuild that the manual gives: export, import in an empty directory, and import again
+  /// what a run that was stopped was to add. The messages that the rebuilt database exports, once
+  /// its check has found nothing wrong.
+  std::multiset<std::string> rebuilt_with(const std::string& messages) {
+    run("ledgout");
+    for (const char* name : {"trkown.dbf", "trkarea.dbf", "trkmsg.dbf"}) {
+      drive_.write(format_text("copy/%s", name), drive_.read(name));
+    }
+    drive_.enter("copy");
+    EXPECT_EQ(run("ledgin").status, 0);
+    drive_.write("copy/trkmsg.dbf", quoted_text(messages));
+    EXPECT_EQ(run("ledgin").status, 0);
+    const RunResult check = run("ledgout", {"-"});
+    EXPECT_EQ(check.status, 0) << check.out;
+    drive_.enter(".");
+    const std::multiset<std::string> exported = lines_of(drive_.read("copy/trkmsg.dbf"));
+    std::filesystem::remove_all(drive_.path("copy"));
+    return exported;
+  }
+
   const TempDrive drive_;
 };
 
@@ -266,52 +286,43 @@ TEST_F(Transfer, AnImportKilledAtAnyWriteIsNeverPassedOffAsWhole) {
   const std::multiset<std::string> after = lines_of(quoted_text(messages + added));
   const auto sound = database();
 
-  int stops = 0;
-  for (int at = 1;; ++at) {
-    SCOPED_TRACE(at);
-    restore(sound);
-    const RunResult killed = ledgin("", "", added, {.trap = WriteTrap{at, SIGKILL}});
-    if (killed.writes >= 0) break;
-    ASSERT_EQ(killed.status, kStatusSignalled + SIGKILL);
-    ++stops;
+  // Ctrl-C as well, so that nothing that it may come to do on the way out can pass for a whole run.
+  for (const int signal : {SIGKILL, SIGINT}) {
+    int stops = 0;
+    for (int at = 1;; ++at) {
+      SCOPED_TRACE(format_text("signal %d at write %d", signal, at));
+      restore(sound);
+      const RunResult killed = ledgin("", "", added, {.trap = WriteTrap{at, signal}});
+      if (killed.writes >= 0) break;
+      ASSERT_EQ(killed.status, kStatusSignalled + signal);
+      ++stops;
 
-    RunResult check;
-    const std::multiset<std::string> left = exported_messages(check);
-    if (check.status == 0) {
-      EXPECT_THAT(check.out, Not(HasSubstr("Error")));
-      EXPECT_TRUE(left == before || left == after);
-    } else {
-      EXPECT_EQ(check.status, 1);
-      EXPECT_THAT(check.out, HasSubstr("Error!  "));
-    }
+      RunResult check;
+      const std::multiset<std::string> left = exported_messages(check);
+      if (check.status == 0) {
+        EXPECT_THAT(check.out, Not(HasSubstr("Error")));
+        EXPECT_TRUE(left == before || left == after);
+      } else {
+        EXPECT_EQ(check.status, 1);
+        EXPECT_THAT(check.out, HasSubstr("Error!  "));
+      }
 
-    const RunResult again = ledgin("", "", added);
-    if (again.status == 0) {
-      EXPECT_THAT(again.out, EndsWith("Done!\n"));
-      EXPECT_EQ(exported_messages(check), after);
-      EXPECT_EQ(check.status, 0) << check.out;
-      continue;
-    }
-    EXPECT_EQ(again.status, 1);
-    EXPECT_THAT(again.out, EndsWith("the tracking database needs the check of LEDGOUT -.\n"));
-    EXPECT_NE(check.status, 0) << "a database that refuses an import passed its check";
+      const RunResult again = ledgin("", "", added);
+      if (again.status == 0) {
+        EXPECT_THAT(again.out, EndsWith("Done!\n"));
+        EXPECT_EQ(exported_messages(check), after);
+        EXPECT_EQ(check.status, 0) << check.out;
+        continue;
+      }
+      EXPECT_EQ(again.status, 1);
+      EXPECT_THAT(again.out, EndsWith("the tracking database needs the check of LEDGOUT -.\n"));
+      EXPECT_NE(check.status, 0) << "a database that refuses an import passed its check";
 
-    // The rebuild that the manual gives: export, import in an empty directory, import again.
-    ASSERT_THAT(exported_messages(check), ::testing::IsSupersetOf(before));
-    for (const char* name : {"trkown.dbf", "trkarea.dbf", "trkmsg.dbf"}) {
-      drive_.write(format_text("copy/%s", name), drive_.read(name));
+      EXPECT_THAT(left, ::testing::IsSupersetOf(before));
+      EXPECT_EQ(rebuilt_with(added), after);
     }
-    drive_.enter("copy");
-    EXPECT_EQ(run("ledgin").status, 0);
-    drive_.write("copy/trkmsg.dbf", quoted_text(added));
-    EXPECT_EQ(run("ledgin").status, 0);
-    check = run("ledgout", {"-"});
-    EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_EQ(lines_of(drive_.read("copy/trkmsg.dbf")), after);
-    drive_.enter(".");
-    std::filesystem::remove_all(drive_.path("copy"));
+    EXPECT_GT(stops, 0);
   }
-  EXPECT_GT(stops, 0);
 }
 
 TEST_F(Transfer, AnyArgumentDumpsAndChecksTheTreesAndChangesNothing) {
