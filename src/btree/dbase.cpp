@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "support/assertion.h"
+#include "support/console.h"
 
 namespace velmora {
 namespace {
@@ -18,7 +19,19 @@ u32 record_number_of(ConstBytes index_key) {
   return record_from<le32>(index_key.last(sizeof(le32)));
 }
 
+std::string_view text_at(ConstBytes field) { return until_nul(text_of(field)); }
+
 }  // namespace
+
+/// What a check has printed.
+struct DBase::Findings {
+  bool any = false;
+
+  void add(std::string_view finding) {
+    print_text(finding);
+    any = true;
+  }
+};
 
 bool DBase::fail(BtStatus status) {
   status_ = status;
@@ -168,24 +181,28 @@ std::optional<u32> DBase::next_free(u32 number) {
   return record_from<DbHeader>(record).free_head;
 }
 
-/// None when the list loops or leaves the file.
-std::optional<u32> DBase::count_free_records() {
-  const u32 records = block_count();
-  u32 length = 0;
+std::optional<std::vector<bool>> DBase::records_in_use() {
+  std::vector<bool> in_use(block_count(), true);
+  if (in_use.empty()) return std::nullopt;
+  in_use[0] = false;
   for (std::optional<u32> link = header_.free_head; link != 0; link = next_free(*link)) {
-    if (!link || ++length >= records) return std::nullopt;
+    if (!link || *link >= in_use.size() || !in_use[*link]) return std::nullopt;
+    in_use[*link] = false;
   }
-  return length;
+  return in_use;
 }
 
 /// When in doubt, it does.
-bool DBase::holds_records() { return count_free_records() != block_count() - 1; }
+bool DBase::holds_records() {
+  const std::optional<std::vector<bool>> in_use = records_in_use();
+  return !in_use || std::ranges::find(*in_use, true) != in_use->end();
+}
 
 u32 DBase::new_record() {
   if (header_.free_head == 0) {
     if (next_record_ == 0) next_record_ = block_count();
     if (next_record_ != 0) return next_record_++;
-  } else if (free_list_checked_ || count_free_records()) {
+  } else if (free_list_checked_ || records_in_use()) {
     // Nothing marks a record as free, so a loop must be found before it hands out one in use.
     free_list_checked_ = true;
     if (const std::optional<u32> next = next_free(header_.free_head)) {
@@ -205,6 +222,12 @@ bool DBase::free_record(u32 number) {
 }
 
 // Searching
+
+bool DBase::read_record(u32 number, MutableBytes record) {
+  VELMORA_ASSERT(record.size() >= block_size());
+  return (number != 0 && read_block(number, record) && is_sound(record)) ||
+         fail(BtStatus::kReadFailed);
+}
 
 ConstBytes DBase::field_of(ConstBytes record, std::size_t i) const {
   return record.subspan(key_fields_[i].offset, key_fields_[i].size);
@@ -250,9 +273,7 @@ bool DBase::scan(DbKeys keys, PaList* path, MutableBytes record, u32& number, st
   BTree& tree = indexes_[index];
   for (ConstBytes key = tree.lookup(probe, path); !key.empty(); key = tree.lookup(probe, path)) {
     number = record_number_of(key);
-    if (number == 0 || !read_block(number, record) || !is_sound(record)) {
-      return fail(BtStatus::kReadFailed);
-    }
+    if (!read_record(number, record)) return false;
     if (keys_match(keys, record)) return true;
   }
   return is_fault(tree.status()) && fail(tree.status());
@@ -342,6 +363,96 @@ bool DBase::update(ConstBytes old_record, ConstBytes new_record) {
     add_record(stored);
     return false;
   });
+}
+
+// Checks
+
+bool DBase::counts_agree() {
+  return attempt([&] {
+    const std::optional<std::vector<bool>> in_use = records_in_use();
+    if (!in_use) return false;
+    const auto records = static_cast<u32>(std::ranges::count(*in_use, true));
+    return std::ranges::all_of(indexes_,
+                               [&](const BTree& index) { return index.count() == records; });
+  });
+}
+
+bool DBase::validate() {
+  return attempt([&] {
+    Findings findings;
+    const std::optional<std::vector<bool>> in_use = records_in_use();
+    if (!in_use) {
+      findings.add("Error!  The list of free records is broken!\n");
+      return false;
+    }
+    for (std::size_t i = 0; i < indexes_.size(); ++i) {
+      std::vector<bool> named(in_use->size());
+      // What a walk that was cut short did not reach cannot be told from what the index lacks.
+      if (validate_keys(i, *in_use, named, findings)) validate_records(i, *in_use, named, findings);
+    }
+    return !findings.any;
+  });
+}
+
+/// Marks the records that the keys of index i name. False when the walk was cut short.
+bool DBase::validate_keys(std::size_t i, const std::vector<bool>& in_use, std::vector<bool>& named,
+                          Findings& findings) {
+  const std::string_view name = key_fields_[i].name;
+  BTree& tree = indexes_[i];
+  u32 keys = 0;
+  PaList path;
+  for (ConstBytes key = tree.lookup({}, &path); !key.empty(); key = tree.lookup({}, &path)) {
+    ++keys;
+    const u32 number = record_number_of(key);
+    if (number >= in_use.size() || !in_use[number]) {
+      findings.add(format_text("Error!  The index of %s names record %lu, which is not in use!\n",
+                               name, number));
+    } else if (named[number]) {
+      findings.add(format_text("Error!  The index of %s names record %lu twice!\n", name, number));
+    } else {
+      named[number] = true;
+      validate_key(i, key, number, findings);
+    }
+  }
+  if (is_fault(tree.status())) {
+    findings.add(format_text("Error!  The index of %s cannot be read to its end!\n", name));
+    return false;
+  }
+  if (keys != tree.count()) {
+    findings.add(format_text("Error!  The index of %s counts %lu keys, but holds %lu!\n", name,
+                             tree.count(), keys));
+  }
+  return true;
+}
+
+/// Reports a key of index i, which names a record in use, that does not lead to that record.
+void DBase::validate_key(std::size_t i, ConstBytes key, u32 number, Findings& findings) {
+  Record record(block_size());
+  if (!read_record(number, record)) {
+    findings.add(format_text("Error!  Record %lu cannot be read!\n", number));
+  } else if (key_fields_[i].compare2(key, field_of(record, i)) != 0) {
+    findings.add(
+        format_text("Error!  The index of %s holds \"%s\" for record %lu, which holds \"%s\"!\n",
+                    key_fields_[i].name, text_at(key.first(key_fields_[i].size)), number,
+                    text_at(field_of(record, i))));
+  }
+}
+
+/// Reports the records in use that index i does not name.
+void DBase::validate_records(std::size_t i, const std::vector<bool>& in_use,
+                             const std::vector<bool>& named, Findings& findings) {
+  const std::string_view name = key_fields_[i].name;
+  Record record(block_size());
+  for (u32 number = 1; number < in_use.size(); ++number) {
+    if (!in_use[number] || named[number]) continue;
+    if (read_record(number, record)) {
+      findings.add(format_text("Error!  Record %lu (\"%s\") is not in the index of %s!\n", number,
+                               text_at(field_of(record, 0)), name));
+    } else {
+      findings.add(format_text(
+          "Error!  Record %lu cannot be read, and is not in the index of %s!\n", number, name));
+    }
+  }
 }
 
 }  // namespace velmora

@@ -78,6 +78,20 @@ class DBase : public BlkIoBuf {
   u32 count() const { return is_open() ? indexes_.front().count() : 0; }
   std::span<BTree> indexes() { return indexes_; }
 
+  /// Record n is in use when it is neither record 0 nor on the free list. None when the free list
+  /// cannot be read, loops or leaves the file. Memory that runs out is thrown.
+  std::optional<std::vector<bool>> records_in_use();
+  /// Reads a record in use, and fails for one that can only come from damage.
+  bool read_record(u32 number, MutableBytes record);
+
+  /// Without a walk: whether every index counts as many keys as there are records in use. A change
+  /// that was cut short between the data file and the indexes leaves them apart.
+  bool counts_agree();
+  /// Prints where the indexes and the records disagree, and tells whether they all agree: each key
+  /// names a record in use that holds the key's value, and each record in use is named once by
+  /// each index, whose count is right.
+  bool validate();
+
   /// A record from the free list, else from the end of the file; 0 on failure.
   u32 new_record();
 
@@ -99,7 +113,6 @@ class DBase : public BlkIoBuf {
   bool flush();
 
   std::optional<u32> next_free(u32 number);
-  std::optional<u32> count_free_records();
   bool holds_records();
   bool free_record(u32 number);
 
@@ -108,6 +121,12 @@ class DBase : public BlkIoBuf {
   bool is_sound(ConstBytes record) const;
   bool may_enter(ConstBytes record);
 
+  struct Findings;
+  bool validate_keys(std::size_t i, const std::vector<bool>& in_use, std::vector<bool>& named,
+                     Findings& findings);
+  void validate_key(std::size_t i, ConstBytes key, u32 number, Findings& findings);
+  void validate_records(std::size_t i, const std::vector<bool>& in_use,
+                        const std::vector<bool>& named, Findings& findings);
   bool add_key(ConstBytes record, u32 number, std::size_t i);
   bool drop_key(ConstBytes record, u32 number, std::size_t i);
   bool add_record(ConstBytes record);

@@ -1,5 +1,7 @@
 #include "tracktools/ledgin.h"
 
+#include <new>
+
 #include "support/stream.h"
 #include "tracktools/transfer.h"
 
@@ -70,6 +72,15 @@ bool insert_messages(Import& run, Source& source, TrackRecord& message) {
 /// False when a failed check stopped it.
 bool import_messages(Import& run, Source source) {
   DBase& table = *run.track.message_db();
+  // A change that was cut short leaves a message in some indexes and not in others. Adding to such
+  // a table would refuse that message as a double of itself, and hide it from the export.
+  if (!table.counts_agree()) {
+    if (table.status() == BtStatus::kNoMemory) throw std::bad_alloc();
+    print(
+        "Error!  The message indexes and records disagree; the tracking database needs the check "
+        "of LEDGOUT -.\n");
+    return false;
+  }
   table.widen_cache(kTransferCacheBytes);
   for (BTree& index : table.indexes()) index.widen_cache(kTransferCacheBytes);
 

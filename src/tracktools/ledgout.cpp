@@ -1,5 +1,7 @@
 #include "tracktools/ledgout.h"
 
+#include <algorithm>
+
 #include "support/stream.h"
 #include "tracktools/transfer.h"
 
@@ -35,22 +37,59 @@ bool export_keys(BTree& tree, std::string_view contents, std::string_view name) 
   return reached_end(tree.status(), name);
 }
 
+/// Writes the records in use that the walk along the area index did not export, and counts them.
+/// They are still the board's messages, and an export is how a damaged database is rebuilt. A
+/// record of zeros holds none: it is one whose place in the file was taken, and which was never
+/// written.
+u32 export_unindexed(DBase& table, const std::vector<bool>& exported, OutStream& stream) {
+  const std::optional<std::vector<bool>> in_use = table.records_in_use();
+  if (!in_use) return 0;
+  u32 written = 0;
+  TrackRecord message;
+  for (u32 number = 1; number < in_use->size(); ++number) {
+    if (!(*in_use)[number] || exported[number] || !table.read_record(number, bytes_of(message)) ||
+        std::ranges::all_of(bytes_of(message), [](std::byte b) { return b == std::byte{}; })) {
+      continue;
+    }
+    stream.write(line_of(message));
+    ++written;
+  }
+  return written;
+}
+
 bool export_messages(DBase& table) {
   const std::string shown_name = to_upper(kMessageFile);
   print("Exporting messages to %s...\n", shown_name);
   // The index jumps about in the data file.
   table.widen_cache(kTransferCacheBytes);
   table.read_ahead();
+  BtStatus walk_status = BtStatus::kOk;
+  u32 unindexed = 0;
   write_file(kMessageFile, shown_name, [&](OutStream& stream) {
+    std::vector<bool> exported(table.block_count());
     PaList position;
-    for (TrackRecord message; table.find({}, &position, bytes_of(message), kTrackLocationIndex);) {
+    TrackRecord message;
+    for (u32 number = 0;
+         table.scan({}, &position, bytes_of(message), number, kTrackLocationIndex);) {
+      if (number < exported.size()) exported[number] = true;
       stream.write(line_of(message));
     }
+    walk_status = table.status();
+    unindexed = export_unindexed(table, exported, stream);
   });
-  return reached_end(table.status(), kMessageFile);
+  const bool whole = reached_end(walk_status, kMessageFile);
+  if (unindexed == 0) return whole;
+  print(
+      "Error!  The tracking database is damaged; %s ends with the messages that its area index "
+      "lacks (%lu).\n",
+      shown_name, unindexed);
+  return false;
 }
 
-void dump_and_check(BTree& owners, BTree& areas, std::span<BTree> indexes) {
+/// False when the message table's indexes and records disagree; what the trees' own checks find
+/// is only reported.
+bool dump_and_check(BTree& owners, BTree& areas, DBase& messages) {
+  const std::span<BTree> indexes = messages.indexes();
   const struct {
     BTree& tree;
     std::string_view dump_name;
@@ -71,6 +110,8 @@ void dump_and_check(BTree& owners, BTree& areas, std::span<BTree> indexes) {
     print("Validating %s\n", row.title);
     row.tree.validate();
   }
+  print("Validating message records\n");
+  return messages.validate();
 }
 
 int export_all(bool with_checks) {
@@ -83,7 +124,7 @@ int export_all(bool with_checks) {
   bool whole = export_keys<OwnerRecord>(owners, "owners", kOwnerFile);
   whole = export_keys<AreaOwnerRecord>(areas, "areas", kAreaFile) && whole;
   whole = export_messages(messages) && whole;
-  if (with_checks) dump_and_check(owners, areas, messages.indexes());
+  if (with_checks) whole = dump_and_check(owners, areas, messages) && whole;
   close_database(track);
   if (!whole) return 1;
   print("Done!\n");

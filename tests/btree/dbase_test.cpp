@@ -169,6 +169,61 @@ TEST_F(Table, AWalkTellsARecordThatCannotBeReadFromItsEnd) {
   EXPECT_EQ(table_.status(), BtStatus::kReadFailed);
 }
 
+TEST_F(Table, TheCheckNamesEachKeyAndRecordThatDisagree) {
+  const auto letters = [](std::vector<std::string> keys, u32 count = 3) {
+    return TreeImage{.key_size = 5, .root = 1, .count = count, .nodes = {{std::move(keys)}}}
+        .bytes();
+  };
+  const std::string a2 = "a" + dword(2);
+  const std::string b3 = "b" + dword(3);
+  const std::string records = zeros(6) + "b1peara2plumb3lime";
+  const struct {
+    std::string name;
+    std::string content;
+    std::string findings;
+    bool counts_agree;  ///< a check without a walk cannot tell
+  } cases[] = {
+      {"fruit.i00", letters({a2, b3, "b" + dword(9)}),
+       "Error!  The index of Letter names record 9, which is not in use!\n"
+       "Error!  Record 1 (\"b\") is not in the index of Letter!\n",
+       true},
+      {"fruit.i00", letters({a2, b3, b3}),
+       "Error!  The index of Letter names record 3 twice!\n"
+       "Error!  Record 1 (\"b\") is not in the index of Letter!\n",
+       true},
+      {"fruit.i00", letters({a2, b3, "c" + dword(1)}),
+       "Error!  The index of Letter holds \"c\" for record 1, which holds \"b\"!\n", true},
+      {"fruit.i00", letters({a2, b3, "b" + dword(1)}, 2),
+       "Error!  The index of Letter counts 2 keys, but holds 3!\n", false},
+      {"fruit.i00", letters({a2, b3}, 2),
+       "Error!  Record 1 (\"b\") is not in the index of Letter!\n", false},
+      // Record 1 is freed, but both indexes still name it.
+      {"fruit.db", patched(patched(records, 0, dword(1)), 6, dword(0)),
+       "Error!  The index of Letter names record 1, which is not in use!\n"
+       "Error!  The index of Digit names record 1, which is not in use!\n",
+       false},
+      {"fruit.db", patched(records, 0, dword(7)), "Error!  The list of free records is broken!\n",
+       false},
+  };
+  ASSERT_TRUE(table_.close());
+  for (const auto& [name, content, findings, counts_agree] : cases) {
+    SCOPED_TRACE(findings);
+    const std::string sound = drive_.read(name);
+    drive_.write(name, content);
+    ASSERT_EQ(open(false), 0);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(table_.validate());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), findings);
+    EXPECT_EQ(table_.counts_agree(), counts_agree);
+    ASSERT_TRUE(table_.close());
+    drive_.write(name, sound);
+  }
+  ASSERT_EQ(open(false), 0);
+  ::testing::internal::CaptureStdout();
+  EXPECT_TRUE(table_.validate() && table_.counts_agree());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
 TEST(DbHandle, ComesFromAGoodOpenAndOutlivesAFailedClose) {
   const TempDrive drive;
   EXPECT_EQ(DBase().open("fruit", std::span(kFields).subspan(2), true, 4), kDbNoKeyField);

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <random>
 #include <set>
 #include <sstream>
@@ -32,6 +33,12 @@ std::string quoted_text(std::string text) {
 
 std::string message_line(std::string_view id, std::string_view area) {
   return format_text("'%s','ab','%s','1','0','0','01/01/1995','00:00:00'\n", id, area);
+}
+
+std::string repeated(std::string_view text, int times) {
+  std::string all;
+  while (times-- > 0) all += text;
+  return all;
 }
 
 std::multiset<std::string> lines_of(const std::string& text) {
@@ -71,6 +78,46 @@ class Transfer : public ::testing::Test {
                           .count = 7,
                           .nodes = {{keys("zbc")}, {keys("nop")}, {keys("m"), {1, 2}}}};
     drive_.write("trkmsg.i02", image.bytes());
+  }
+
+  std::map<std::string, std::string> database() const {
+    std::map<std::string, std::string> files;
+    for (const char* name :
+         {"trkmsg.db", "trkmsg.i00", "trkmsg.i01", "trkmsg.i02", "trkown.i00", "trkarea.i00"}) {
+      files[name] = drive_.read(name);
+    }
+    return files;
+  }
+
+  void restore(const std::map<std::string, std::string>& files) const {
+    for (const auto& [name, content] : files) drive_.write(name, content);
+  }
+
+  /// The messages that an export, `ledgout -` with it, finds in the database; what else it
+  /// prints goes to `check`.
+  std::multiset<std::string> exported_messages(RunResult& check) {
+    check = run("ledgout", {"-"});
+    return lines_of(drive_.read("trkmsg.dbf"));
+  }
+
+  /// The rebuild that the manual gives: export, import in an empty directory, and import again
+  /// what a run that was stopped was to add. The messages that the rebuilt database exports, once
+  /// its check has found nothing wrong.
+  std::multiset<std::string> rebuilt_with(const std::string& messages) {
+    run("ledgout");
+    for (const char* name : {"trkown.dbf", "trkarea.dbf", "trkmsg.dbf"}) {
+      drive_.write(format_text("copy/%s", name), drive_.read(name));
+    }
+    drive_.enter("copy");
+    EXPECT_EQ(run("ledgin").status, 0);
+    drive_.write("copy/trkmsg.dbf", quoted_text(messages));
+    EXPECT_EQ(run("ledgin").status, 0);
+    const RunResult check = run("ledgout", {"-"});
+    EXPECT_EQ(check.status, 0) << check.out;
+    drive_.enter(".");
+    const std::multiset<std::string> exported = lines_of(drive_.read("copy/trkmsg.dbf"));
+    std::filesystem::remove_all(drive_.path("copy"));
+    return exported;
   }
 
   const TempDrive drive_;
@@ -180,12 +227,16 @@ TEST_F(Transfer, AMissingTransferFileEndsTheImportButKeepsWhatCameBefore) {
 
 TEST_F(Transfer, AFailedIndexCheckStopsTheImportAfterOneMessage) {
   fill_database();
+  std::string more;
+  for (const char* id : {"3", "4", "5", "6", "7"}) more += message_line(id, "c");
+  ASSERT_EQ(ledgin("", "", more).status, 0);
+  // As many keys as records, so that only the check can tell.
   disorder_location_index();
-  const RunResult result = ledgin("", "", message_line("3", "q") + message_line("4", "r"));
+  const RunResult result = ledgin("", "", message_line("8", "q") + message_line("9", "r"));
   EXPECT_EQ(result.status, 1);
   EXPECT_THAT(result.out, EndsWith("Error!  Key #0 in node 0x01 (\"z\") is larger than key \"m\"!\n"
-                                   "Error in validate after inserting 3!\n"));
-  EXPECT_EQ(drive_.read("trkmsg.db").size(), 4 * 101U);
+                                   "Error in validate after inserting 8!\n"));
+  EXPECT_EQ(drive_.read("trkmsg.db").size(), 9 * 101U);
 }
 
 TEST_F(Transfer, AnImportThatTheDatabaseCannotTakeIsStatus1) {
@@ -224,13 +275,66 @@ TEST_F(Transfer, AFullDiskLosesNothingAndTheImportCanBeRepeated) {
   EXPECT_EQ(drive_.read("trkmsg.db").size(), 403 * 101U);
 }
 
+TEST_F(Transfer, AnImportKilledAtAnyWriteIsNeverPassedOffAsWhole) {
+  std::string messages;
+  for (unsigned n = 0; n < 60; ++n) {
+    messages += message_line(format_text("m%u", n), format_text("area%u", n % 7));
+  }
+  ASSERT_EQ(ledgin("'ab','Ann'\n", "'area3','ab'\n", messages).status, 0);
+  const std::string added = message_line("new", "area3");
+  const std::multiset<std::string> before = lines_of(quoted_text(messages));
+  const std::multiset<std::string> after = lines_of(quoted_text(messages + added));
+  const auto sound = database();
+
+  // Ctrl-C as well, so that nothing that it may come to do on the way out can pass for a whole run.
+  for (const int signal : {SIGKILL, SIGINT}) {
+    int stops = 0;
+    for (int at = 1;; ++at) {
+      SCOPED_TRACE(format_text("signal %d at write %d", signal, at));
+      restore(sound);
+      const RunResult killed = ledgin("", "", added, {.trap = WriteTrap{at, signal}});
+      if (killed.writes >= 0) break;
+      ASSERT_EQ(killed.status, kStatusSignalled + signal);
+      ++stops;
+
+      RunResult check;
+      const std::multiset<std::string> left = exported_messages(check);
+      if (check.status == 0) {
+        EXPECT_THAT(check.out, Not(HasSubstr("Error")));
+        EXPECT_TRUE(left == before || left == after);
+      } else {
+        EXPECT_EQ(check.status, 1);
+        EXPECT_THAT(check.out, HasSubstr("Error!  "));
+      }
+
+      const RunResult again = ledgin("", "", added);
+      if (again.status == 0) {
+        EXPECT_THAT(again.out, EndsWith("Done!\n"));
+        EXPECT_EQ(exported_messages(check), after);
+        EXPECT_EQ(check.status, 0) << check.out;
+        continue;
+      }
+      EXPECT_EQ(again.status, 1);
+      EXPECT_THAT(again.out, EndsWith("the tracking database needs the check of LEDGOUT -.\n"));
+      EXPECT_NE(check.status, 0) << "a database that refuses an import passed its check";
+
+      EXPECT_THAT(left, ::testing::IsSupersetOf(before));
+      EXPECT_EQ(rebuilt_with(added), after);
+    }
+    EXPECT_GT(stops, 0);
+  }
+}
+
 TEST_F(Transfer, AnyArgumentDumpsAndChecksTheTreesAndChangesNothing) {
   fill_database();
   disorder_location_index();
   const auto written = std::filesystem::last_write_time(drive_.path("trkmsg.i02"));
   const RunResult result = run("ledgout", {"-"});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
+  // Every key names record 1, of the area b; record 2 is left to the end of the export.
   EXPECT_EQ(result.out, kExportStart +
+                            "Error!  The tracking database is damaged; TRKMSG.DBF ends with the "
+                            "messages that its area index lacks (1).\n"
                             "Exporting structure to trkown.bts...\n"
                             "Exporting structure to trkarea.bts...\n"
                             "Exporting structure to trkmid.bts...\n"
@@ -240,7 +344,13 @@ TEST_F(Transfer, AnyArgumentDumpsAndChecksTheTreesAndChangesNothing) {
                             "Validating message index IDs\nValidating message index owners\n"
                             "Validating message index location\n"
                             "Error!  Key #0 in node 0x01 (\"z\") is larger than key \"m\"!\n"
-                            "Done!\n");
+                            "Validating message records\n"
+                            "Error!  The index of Location holds \"z\" for record 1, which holds "
+                            "\"b\"!\n" +
+                            repeated("Error!  The index of Location names record 1 twice!\n", 6) +
+                            "Error!  Record 2 (\"2\") is not in the index of Location!\n");
+  EXPECT_EQ(drive_.read("trkmsg.dbf"),
+            quoted_text(repeated(message_line("1", "b"), 7) + message_line("2", "A")));
   for (const auto& [name, line] : {std::pair{"trkown.bts", "(1 keys) (parent=0000)\r\n  Key: ab;"},
                                    {"trkarea.bts", "Key: Local;"},
                                    {"trkmid.bts", "Key: 2;"},
