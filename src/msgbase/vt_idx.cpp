@@ -155,7 +155,7 @@ bool vt_idx_read_all(VtIndexHandle& index, u32 count, HookVector<VtIndexRecord>&
   VELMORA_ASSERT(!is_loaded(index));
   const i64 length = index.file.seek_end();
   if (length < 0) return mapi_fail(kMapiBadFile);
-  records.resize(std::min<i64>(count, length / kRecordSize));
+  records.resize(static_cast<std::size_t>(std::min<i64>(count, length / kRecordSize)));
   return read_block(index, 1, records);
 }
 

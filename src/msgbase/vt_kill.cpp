@@ -67,9 +67,9 @@ bool widen_gap(VtAreaData& area, u32 offset, VtGap& gap) {
   return vt_free_frame(area, frame);
 }
 
-/// A trim of a full base, which runs with the index loaded. It frees the oldest messages after the kept ones
-/// in runs whose frames follow one another, and closes each gap before it begins the next: the board
-/// links frames in the order in which they are written, so one run may not do.
+/// A trim of a full base, which runs with the index loaded. It frees the oldest messages after the
+/// kept ones in runs whose frames follow one another, and closes each gap before it begins the
+/// next: the board links frames in the order in which they are written, so one run may not do.
 class Trim {
  public:
   explicit Trim(VtAreaData& area) : area_(area) {}

@@ -76,7 +76,7 @@ bool read_frames(VtAreaData& area, i64 file_length, Frames& frames) {
 bool find_messages(Frames& frames, const HookVector<VtIndexRecord>& records,
                    HookMap<u32, Found*>& messages) {
   HookMap<u32, u32> indexed;  // frame to UID
-  HookSet<u32> unwritten;  // the UIDs of records without a frame
+  HookSet<u32> unwritten;     // the UIDs of records without a frame
   for (const VtIndexRecord& record : records) {
     if (record.is_filler() || record.uid == 0) continue;
     if (record.frame == NULL_FRAME) {
@@ -113,17 +113,19 @@ bool find_messages(Frames& frames, const HookVector<VtIndexRecord>& records,
   return messages.size() <= kVtMostMessages || mapi_fail(kMapiBadFile);
 }
 
-/// Links the frames in their order, and gives the ends of the chain.
-VtChain link(const HookVector<Found*>& chain) {
+/// Links the frames, which are given by their places among all frames, in their order; and gives
+/// the ends of the chain.
+VtChain link(Frames& frames, const HookVector<std::size_t>& chain) {
   VtChain ends;
-  Found* prev = nullptr;
-  for (Found* found : chain) {
-    found->frame.header.prev = prev != nullptr ? prev->frame.offset : NULL_FRAME;
-    found->frame.header.next = NULL_FRAME;
-    if (prev != nullptr) prev->frame.header.next = found->frame.offset;
-    if (ends.foFirst == NULL_FRAME) ends.foFirst = found->frame.offset;
-    ends.foLast = found->frame.offset;
-    prev = found;
+  VtFrame* prev = nullptr;
+  for (const std::size_t place : chain) {
+    VtFrame& frame = frames[place].frame;
+    frame.header.prev = prev != nullptr ? prev->offset : NULL_FRAME;
+    frame.header.next = NULL_FRAME;
+    if (prev != nullptr) prev->header.next = frame.offset;
+    if (ends.foFirst == NULL_FRAME) ends.foFirst = frame.offset;
+    ends.foLast = frame.offset;
+    prev = &frame;
   }
   return ends;
 }
@@ -143,24 +145,27 @@ bool rebuild(VtAreaData& area, i64 file_length) {
       !read_frames(area, file_length, frames) || !find_messages(frames, records, messages)) {
     return false;
   }
-  HookVector<Found*> chain;
+  const auto place_of = [&](const Found& found) {
+    return static_cast<std::size_t>(&found - frames.data());
+  };
+  HookVector<std::size_t> chain;
   records.clear();
   for (const auto& [uid, found] : messages) {
     const bool whole = found != nullptr && found->type() == kVtFrameMessage;
-    records.push_back({whole ? found->frame.offset : NULL_FRAME, uid,
-                       whole ? found->hash : kVtNoHash});
+    records.push_back(
+        {whole ? found->frame.offset : NULL_FRAME, uid, whole ? found->hash : kVtNoHash});
     if (found == nullptr) continue;
     found->in_chain = true;
-    chain.push_back(found);
+    chain.push_back(place_of(*found));
   }
-  HookVector<Found*> free;
+  HookVector<std::size_t> free;
   for (Found& found : frames) {
     if (found.in_chain) continue;
     found.frame.header = {.frame_length = found.frame.header.frame_length, .type = kVtFrameFree};
-    free.push_back(&found);
+    free.push_back(place_of(found));
   }
-  area.header.messages = link(chain);
-  area.header.free_frames = link(free);
+  area.header.messages = link(frames, chain);
+  area.header.free_frames = link(frames, free);
   if (!write_changed(area, frames) || !vt_idx_rewrite(area.index, records)) return false;
 
   area.count = area.highest = static_cast<u32>(records.size());
@@ -169,8 +174,8 @@ bool rebuild(VtAreaData& area, i64 file_length) {
     area.header.next_uid = std::max<u32>(area.header.next_uid, records.back().uid + 1);
   }
   if (!frames.empty()) {
-    area.header.end_of_data = static_cast<u32>(std::max<i64>(area.header.end_of_data,
-                                                             frames.back().end(area)));
+    area.header.end_of_data =
+        static_cast<u32>(std::max<i64>(area.header.end_of_data, frames.back().end(area)));
   }
   return true;
 }
@@ -198,7 +203,8 @@ void vt_keep_unfinished(VtAreaData& area) {
   if (!area.unfinished) return;
   const i64 end = area.header.end_of_data;
   // Should the write fail, the next change in the lock tries again.
-  area.unfinished = area.data_file.seek_end() != end || area.data_file.write_at(end, bytes_of(u8{0}));
+  area.unfinished =
+      area.data_file.seek_end() != end || area.data_file.write_at(end, bytes_of(u8{0}));
 }
 
 bool vt_recover(VtAreaData& area) {

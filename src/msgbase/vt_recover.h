@@ -3,8 +3,8 @@
 // A change under exclusive access makes the data file longer than its end of data before it writes
 // anything else, and cuts it back once the base header that ends the change has been written. A
 // writer that gets exclusive access, with SHARE loaded, and finds the file too long has the base to
-// itself, so the one that made the change is gone; it rebuilds the two chains, the index and the counts from the
-// frames themselves before it does its own work:
+// itself, so the one that made the change is gone; it rebuilds the two chains, the index and the
+// counts from the frames themselves before it does its own work:
 // - a frame of type 0 holds a whole message, since its header is written after its contents: it is
 //   kept, even one that no index record names yet (a first write that is finished) or none names
 //   any more (a deletion that is taken back);

@@ -87,9 +87,9 @@ class DyingWriter : public MsgBaseTest {
 TEST_F(DyingWriter, LeavesANewMessageWholeOrCreatedButUnwritten) {
   const Readings old = numbered(1, 30);
   const Readings added = {"a", "b"};
-  kill_at_each_write([](const OpenArea& area) { return store(area, {.text = "new"}); },
-                     {old + Readings{"new"} + added, old + Readings{"error 5"} + added,
-                      old + added});
+  kill_at_each_write(
+      [](const OpenArea& area) { return store(area, {.text = "new"}); },
+      {old + Readings{"new"} + added, old + Readings{"error 5"} + added, old + added});
 }
 
 TEST_F(DyingWriter, LeavesAReplacementWholeOrTheMessageAsItWas) {
@@ -104,9 +104,8 @@ TEST_F(DyingWriter, LeavesAReplacementWholeOrTheMessageAsItWas) {
 
 TEST_F(DyingWriter, DeletesAMessageOrLeavesIt) {
   const Readings added = {"a", "b"};
-  kill_at_each_write(
-      [](const OpenArea& area) { return area->ops->kill_msg(area.get(), 7) == 0; },
-      {numbered(1, 6) + numbered(8, 30) + added, numbered(1, 30) + added});
+  kill_at_each_write([](const OpenArea& area) { return area->ops->kill_msg(area.get(), 7) == 0; },
+                     {numbered(1, 6) + numbered(8, 30) + added, numbered(1, 30) + added});
 }
 
 TEST_F(DyingWriter, KeepsWhatABatchUnderALockHadDone) {
