@@ -1,7 +1,8 @@
 // Putting a Vortel base right after a writer died halfway through a change.
 //
 // A change under exclusive access makes the data file longer than its end of data before it writes
-// anything else, and cuts it back once the base header that ends the change has been written. A
+// anything else, and cuts it back once the base header that ends the change has been written; under
+// a caller's lock, whose index is written back only when the lock ends, once that is done. A
 // writer that gets exclusive access, with SHARE loaded, and finds the file too long has the base to
 // itself, so the one that made the change is gone; it rebuilds the two chains, the index and the
 // counts from the frames themselves before it does its own work:
@@ -14,6 +15,7 @@
 //   a frame of type 0 holds the same message, and is a message again when none does;
 // - a record without a frame that no frame answers to stays, as a message that was created but
 //   never written.
+// The index and the message chain follow the UIDs; the free chain follows the offsets.
 #pragma once
 
 #include "msgbase/vt_handle.h"
