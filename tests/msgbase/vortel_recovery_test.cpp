@@ -84,12 +84,28 @@ class DyingWriter : public MsgBaseTest {
   }
 };
 
+bool add_new(const OpenArea& area) { return store(area, {.text = "new"}); }
+
+const std::vector<Readings> kNewMessageOutcomes = {
+    numbered(1, 30) + Readings{"new", "a", "b"},
+    numbered(1, 30) + Readings{"error 5", "a", "b"},
+    numbered(1, 30) + Readings{"a", "b"},
+};
+
 TEST_F(DyingWriter, LeavesANewMessageWholeOrCreatedButUnwritten) {
-  const Readings old = numbered(1, 30);
-  const Readings added = {"a", "b"};
-  kill_at_each_write(
-      [](const OpenArea& area) { return store(area, {.text = "new"}); },
-      {old + Readings{"new"} + added, old + Readings{"error 5"} + added, old + added});
+  kill_at_each_write(add_new, kNewMessageOutcomes);
+}
+
+TEST_F(DyingWriter, LeavesANewMessageInAFreeFrameWholeOrCreatedButUnwritten) {
+  {
+    // Message 1 moves to a larger frame and back, which leaves the larger one free.
+    const OpenArea area = open_base();
+    ASSERT_TRUE(store(area, {.text = "longer text"}, 1));
+    ASSERT_TRUE(store(area, {.text = "1"}, 1));
+  }
+  const u32 free_frame = dword_at(drive.read("base.vtd"), 112);
+  ASSERT_EQ(dword_at(drive.read("base.vtd"), free_frame + 12), 238 + 11);
+  kill_at_each_write(add_new, kNewMessageOutcomes);
 }
 
 TEST_F(DyingWriter, LeavesAReplacementWholeOrTheMessageAsItWas) {
