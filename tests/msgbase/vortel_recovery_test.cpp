@@ -46,7 +46,8 @@ class DyingWriter : public MsgBaseTest {
 
   /// Kills a writer as its first write returns, then its second, and so on, until one finishes
   /// the change. After each, another writer adds "a" and "b" and every message is read: they must
-  /// read as one of the outcomes, the first when the change was finished.
+  /// read as one of the outcomes, the first when the change was finished. The base is left as it
+  /// was found.
   void kill_at_each_write(const std::function<bool(const OpenArea&)>& change,
                           const std::vector<Readings>& outcomes) {
     const std::string data = drive.read("base.vtd");
@@ -81,6 +82,8 @@ class DyingWriter : public MsgBaseTest {
       if (status == 0 || ::testing::Test::HasFailure()) break;
     }
     EXPECT_GT(killed, 3);
+    drive.write("base.vtd", data);
+    drive.write("base.vti", index);
   }
 };
 
@@ -109,13 +112,17 @@ TEST_F(DyingWriter, LeavesANewMessageInAFreeFrameWholeOrCreatedButUnwritten) {
 }
 
 TEST_F(DyingWriter, LeavesAReplacementWholeOrTheMessageAsItWas) {
-  const Readings added = {"a", "b"};
-  std::vector<Readings> outcomes;
-  for (const char* fifth : {"five", "5", "error 9"}) {
-    outcomes.push_back(numbered(1, 4) + Readings{fifth} + numbered(6, 30) + added);
+  // The first needs a frame of its own, the second fits into the old one.
+  for (const auto& [number, text] : {std::pair(5, "five"), std::pair(15, "x")}) {
+    SCOPED_TRACE(text);
+    std::vector<Readings> outcomes;
+    for (const std::string& replaced : Readings{text, std::to_string(number), "error 9"}) {
+      outcomes.push_back(numbered(1, number - 1) + Readings{replaced} + numbered(number + 1, 30) +
+                         Readings{"a", "b"});
+    }
+    kill_at_each_write([&](const OpenArea& area) { return store(area, {.text = text}, number); },
+                       outcomes);
   }
-  kill_at_each_write([](const OpenArea& area) { return store(area, {.text = "five"}, 5); },
-                     outcomes);
 }
 
 TEST_F(DyingWriter, DeletesAMessageOrLeavesIt) {
