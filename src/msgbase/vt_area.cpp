@@ -6,6 +6,7 @@
 #include "msgbase/vt_misc.h"
 #include "msgbase/vt_msg.h"
 #include "msgbase/vt_read.h"
+#include "msgbase/vt_recover.h"
 #include "msgbase/vt_uid.h"
 #include "msgbase/vt_write.h"
 #include "support/files.h"
@@ -143,6 +144,7 @@ bool open_or_create(VtAreaData& area, const BaseNames& names, AreaMode mode) {
 bool release(VtAreaData& area) {
   const bool header_written = !area.fHaveExclusive || vt_excl_end(area);
   const bool index_written = vt_idx_free(area.index);
+  if (index_written) vt_mark_finished(area);
   const bool closed = area.data_file.close() || mapi_fail(kMapiWriteError);
   mapi_release_handle(vt_open_areas(), area);
   return header_written && index_written && closed;

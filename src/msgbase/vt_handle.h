@@ -42,6 +42,9 @@ struct VtAreaData : AreaHandle {
   VtBaseHeader header;
   VtBaseHeader header_on_disk;
   bool fHaveExclusive = false;
+  /// The data file has been made longer than its end of data, for the change under way (see
+  /// vt_recover.h).
+  bool unfinished = false;
   unsigned file_locks = 0;
   unsigned area_locks = 0;
   HookList<VtMsgHandle> open_msgs;

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "msgbase/name_hash.h"
+#include "msgbase/vt_recover.h"
 #include "support/assertion.h"
 
 namespace velmora {
@@ -95,6 +97,7 @@ bool vt_read_data(VtAreaData& area, i64 offset, MutableBytes buffer) {
 }
 
 bool vt_write_data(VtAreaData& area, i64 offset, ConstBytes bytes) {
+  if (!bytes.empty() && !vt_mark_unfinished(area, offset)) return false;
   return area.data_file.write_at(offset, bytes) || mapi_fail(kMapiWriteError);
 }
 
@@ -105,7 +108,8 @@ bool vt_read_base_header(VtAreaData& area, VtBaseHeader& header) {
 }
 
 bool vt_write_base_header(VtAreaData& area, const VtBaseHeader& header) {
-  if (!vt_write_data(area, 0, bytes_of(header))) return false;
+  // One write, which is whole or not made at all; and it is what ends a change.
+  if (!area.data_file.write_at(0, bytes_of(header))) return mapi_fail(kMapiWriteError);
   area.header_on_disk = header;
   return true;
 }
@@ -143,6 +147,11 @@ bool vt_refresh_header(VtAreaData& area) {
   if (!vt_read_base_header(area, header) || !vt_check_header(header)) return false;
   vt_header_to_mem(area, header);
   return true;
+}
+
+u32 vt_index_hash(const MsgHeader& header) {
+  const u32 read_flag = (header.attributes & kMsgAttrRead) != 0 ? kVtHashRead : 0;
+  return vt_name_hash(header.to) | read_flag;
 }
 
 bool vt_read_frame_header(VtAreaData& area, u32 offset, VtFrame& frame) {

@@ -19,6 +19,9 @@ VtBaseHeader vt_mem_to_header(const VtAreaData& area);
 /// Reads, checks and takes over the header as it is now.
 bool vt_refresh_header(VtAreaData& area);
 
+/// What a message's index record holds of its header.
+u32 vt_index_hash(const MsgHeader& header);
+
 /// A header that is read has been checked: its frame lies within the data, and a message within
 /// the frame.
 bool vt_read_frame_header(VtAreaData& area, u32 offset, VtFrame& frame);

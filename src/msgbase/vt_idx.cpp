@@ -2,6 +2,7 @@
 
 #include "msgbase/vt_handle.h"
 #include "msgbase/vt_kill.h"
+#include "msgbase/vt_recover.h"
 #include "support/assertion.h"
 #include "support/files.h"
 
@@ -28,6 +29,7 @@ bool read_block(VtIndexHandle& index, u32 first, std::span<VtIndexRecord> record
 }
 
 bool write_block(VtIndexHandle& index, u32 first, std::span<const VtIndexRecord> records) {
+  if (!records.empty() && !vt_mark_unfinished(*index.area, 0)) return false;
   return index.file.write_at(offset_of(first), bytes_of(records)) || mapi_fail(kMapiWriteError);
 }
 
@@ -147,6 +149,21 @@ bool vt_idx_unload(VtIndexHandle& index) {
 
 bool vt_idx_reload(VtIndexHandle& index) {
   return !is_loaded(index) || (flush(index) && read_all(index));
+}
+
+bool vt_idx_read_all(VtIndexHandle& index, u32 count, HookVector<VtIndexRecord>& records) {
+  VELMORA_ASSERT(!is_loaded(index));
+  const i64 length = index.file.seek_end();
+  if (length < 0) return mapi_fail(kMapiBadFile);
+  records.resize(static_cast<std::size_t>(std::min<i64>(count, length / kRecordSize)));
+  return read_block(index, 1, records);
+}
+
+bool vt_idx_rewrite(VtIndexHandle& index, std::span<const VtIndexRecord> records) {
+  VELMORA_ASSERT(!is_loaded(index));
+  return write_block(index, 1, records) &&
+         (file_set_length(index.file.handle(), std::ssize(records) * kRecordSize) == 0 ||
+          mapi_fail(kMapiWriteError));
 }
 
 bool vt_idx_get(VtIndexHandle& index, u32 number, VtIndexRecord& record) {

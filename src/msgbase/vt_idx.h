@@ -47,6 +47,11 @@ bool vt_idx_reload(VtIndexHandle& index);
 
 bool vt_idx_get(VtIndexHandle& index, u32 number, VtIndexRecord& record);
 
+// For an index that is not loaded: as many of the first records as the file holds, and all of it
+// anew.
+bool vt_idx_read_all(VtIndexHandle& index, u32 count, HookVector<VtIndexRecord>& records);
+bool vt_idx_rewrite(VtIndexHandle& index, std::span<const VtIndexRecord> records);
+
 /// The number after the last message's appends. Raising the count is left to the caller.
 bool vt_idx_put(VtIndexHandle& index, u32 number, const VtIndexRecord& record);
 

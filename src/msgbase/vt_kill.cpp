@@ -48,12 +48,6 @@ bool kill(VtAreaData& area, u32 number) {
   return vt_read_msg_frame(area, offset, frame) && vt_kill_unlink(area, number, frame);
 }
 
-/// The messages that are being replaced do not count: a trim passes over them.
-bool is_full(const VtAreaData& area, u32 spared) {
-  return area.header.max_msgs != 0 && area.count >= area.header.max_msgs &&
-         area.count > area.header.kept_msgs + spared;
-}
-
 /// Frees the oldest message, whose frame begins the gap or comes just after it.
 bool widen_gap(VtAreaData& area, u32 offset, VtGap& gap) {
   const VtChain& chain = area.header.messages;
@@ -72,6 +66,45 @@ bool widen_gap(VtAreaData& area, u32 offset, VtGap& gap) {
   gap.first_remaining = frame.header.next;
   return vt_free_frame(area, frame);
 }
+
+/// A trim of a full base, which runs with the index loaded. It frees the oldest messages after the
+/// kept ones in runs whose frames follow one another, and closes each gap before it begins the
+/// next: the board links frames in the order in which they are written, so one run may not do.
+class Trim {
+ public:
+  explicit Trim(VtAreaData& area) : area_(area) {}
+
+  bool run() {
+    while (is_full()) {
+      VtGap gap{.first = area_.header.kept_msgs + spared_ + 1};
+      const bool freed = vt_trim_oldest(area_, gap);
+      if (!vt_relink_after_trim(area_, gap) || !freed) return false;
+      // A run that frees nothing begins with a message without a frame.
+      if (gap.removed == 0 && !take_frameless(gap.first)) return false;
+    }
+    return true;
+  }
+
+  /// The messages that are being replaced do not count, since the trim passes over them.
+  bool is_full() const {
+    const VtBaseHeader& header = area_.header;
+    return header.max_msgs != 0 && area_.count >= header.max_msgs &&
+           area_.count > header.kept_msgs + spared_;
+  }
+
+ private:
+  bool take_frameless(u32 number) {
+    bool replaced = false;
+    if (!is_being_replaced(area_, number, replaced)) return false;
+    if (!replaced) return kill_unwritten(area_, number);
+    // Its writer may be another node that is still at work, so it stays just as it is.
+    ++spared_;
+    return true;
+  }
+
+  VtAreaData& area_;
+  u32 spared_ = 0;  ///< the oldest messages, which are being replaced
+};
 
 }  // namespace
 
@@ -94,39 +127,20 @@ bool vt_note_removed(VtAreaData& area, u32 number, const VtFrameHeader& frame) {
 }
 
 bool vt_enforce_limit(VtAreaData& area) {
-  if (!is_full(area, 0)) return true;
+  Trim trim(area);
+  if (!trim.is_full()) return true;
   if (!vt_idx_load(area.index)) return false;
-  // The board links frames in the order in which they are written, so one run may not do.
-  bool trimmed = true;
-  for (u32 spared = 0; trimmed && is_full(area, spared);) {
-    VtGap gap;
-    const bool freed = vt_trim_oldest(area, spared, gap);
-    trimmed = vt_relink_after_trim(area, gap) && freed;
-  }
+  const bool trimmed = trim.run();
   return vt_idx_unload(area.index) && trimmed;
 }
 
-bool vt_trim_oldest(VtAreaData& area, u32& spared, VtGap& gap) {
+bool vt_trim_oldest(VtAreaData& area, VtGap& gap) {
   VELMORA_ASSERT(area.fHaveExclusive);
-  gap = {.first = area.header.kept_msgs + spared + 1};
-  while (is_full(area, spared)) {
+  while (area.count >= area.header.max_msgs && area.count >= gap.first) {
     const u32 offset = vt_number_to_frame(area, gap.first);
-    if (offset != NULL_FRAME) {
-      if (gap.removed > 0 && offset != gap.first_remaining) break;
-      if (!widen_gap(area, offset, gap)) return false;
-      continue;
-    }
-    // Finding where the message belongs walks the chain, which must be whole again first.
-    if (gap.removed > 0) break;
-    bool replaced = false;
-    if (!is_being_replaced(area, gap.first, replaced)) return false;
-    if (!replaced) {
-      if (!kill_unwritten(area, gap.first)) return false;
-      continue;
-    }
-    // Its writer may be another node that is still at work, so it stays just as it is.
-    ++spared;
-    gap.first += 1;
+    // Finding where a message without a frame belongs walks the chain, which must be whole first.
+    if (offset == NULL_FRAME || (gap.removed > 0 && offset != gap.first_remaining)) return true;
+    if (!widen_gap(area, offset, gap)) return false;
   }
   return true;
 }

@@ -21,7 +21,7 @@ bool vt_note_removed(VtAreaData& area, u32 number, const VtFrameHeader& frame);
 /// is being replaced stays, and the base may then hold more than its maximum.
 bool vt_enforce_limit(VtAreaData& area);
 
-/// The gap that trimming has left in the message chain: `removed` messages from number `first` on.
+/// The gap that trimming leaves in the message chain: `removed` messages from number `first` on.
 struct VtGap {
   u32 first = 0;
   u32 removed = 0;
@@ -29,11 +29,10 @@ struct VtGap {
   u32 last_kept = NULL_FRAME;
 };
 
-/// With the index loaded, frees the oldest messages while there are too many and their frames
-/// follow one another. It passes over those that are being replaced, and counts them in `spared`
-/// for the gaps that follow. Even after a failure the gap must be closed, by
-/// `vt_relink_after_trim`.
-bool vt_trim_oldest(VtAreaData& area, u32& spared, VtGap& gap);
+/// With the index loaded, frees the oldest messages from `first` on while the base is full and
+/// their frames follow one another. It stops before a message without a frame. Even after a failure
+/// the gap must be closed, by `vt_relink_after_trim`.
+bool vt_trim_oldest(VtAreaData& area, VtGap& gap);
 bool vt_relink_after_trim(VtAreaData& area, const VtGap& gap);
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "msgbase/vt_lock.h"
 
 #include "msgbase/vt_help.h"
+#include "msgbase/vt_recover.h"
 #include "support/system.h"
 
 namespace velmora {
@@ -55,14 +56,27 @@ void vt_unlock_file(VtAreaData& area) {
 
 bool vt_excl_begin(VtAreaData& area) {
   if (area.fHaveExclusive) return mapi_fail(kMapiLocked);
-  area.fHaveExclusive = enter(area);
-  return area.fHaveExclusive;
+  if (!enter(area)) return false;
+  area.fHaveExclusive = true;
+  if (vt_recover(area)) return true;
+  area.fHaveExclusive = area.unfinished = false;
+  vt_unlock_file(area);
+  return false;
 }
 
 bool vt_excl_end(VtAreaData& area) {
   if (!area.fHaveExclusive) return mapi_fail(kMapiNotLocked);
   const VtBaseHeader header = vt_mem_to_header(area);
+  // Inside a caller's lock the change lasts until the lock ends, when the index is written back.
+  const bool lasts = area.area_locks > 0;
+  if (lasts) vt_keep_unfinished(area);
   const bool written = is_as_on_disk(area, header) || vt_write_base_header(area, header);
+  // A header that was not written leaves the change unfinished, for the next writer to put right.
+  if (!written) {
+    area.unfinished = false;
+  } else if (!lasts) {
+    vt_mark_finished(area);
+  }
   vt_unlock_file(area);
   area.fHaveExclusive = false;
   return written;
@@ -72,7 +86,8 @@ int vt_lock_area(AreaHandle* handle) {
   VtAreaData* area = vt_area_of(handle);
   if (area == nullptr) return -1;
   if (area->area_locks == 0) {
-    if (!enter(*area)) return -1;
+    // The sections inside the lock find the index loaded, and cannot put the base right then.
+    if (!vt_exclusively(*area, [] { return true; }) || !enter(*area)) return -1;
     if (!vt_idx_load(area->index)) {
       vt_unlock_file(*area);
       return -1;
@@ -88,6 +103,7 @@ int vt_unlock_area(AreaHandle* handle) {
   if (area->area_locks == 0) return mapi_fail(kMapiNotLocked, -1);
   if (--area->area_locks > 0) return 0;
   const bool written = vt_idx_unload(area->index);
+  if (written) vt_mark_finished(*area);
   vt_unlock_file(*area);
   return mapi_status(written);
 }

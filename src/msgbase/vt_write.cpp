@@ -1,6 +1,5 @@
 #include "msgbase/vt_write.h"
 
-#include "msgbase/name_hash.h"
 #include "msgbase/vt_help.h"
 #include "msgbase/vt_lock.h"
 #include "msgbase/vt_msg.h"
@@ -48,9 +47,8 @@ bool write_content(VtMsgHandle& msg, const VtFrame& frame, const Content& conten
 }
 
 bool vt_write_index(VtMsgHandle& msg, const MsgHeader& header) {
-  const u32 read_flag = (header.attributes & kMsgAttrRead) != 0 ? kVtHashRead : 0;
   return vt_idx_put(msg.base().index, msg.number,
-                    {msg.frame.offset, msg.record.uid, vt_name_hash(header.to) | read_flag});
+                    {msg.frame.offset, msg.record.uid, vt_index_hash(header)});
 }
 
 /// Writes into the frame that the message has, provided that it still has it.
