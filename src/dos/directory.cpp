@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "dos/device.h"
 #include "dos/listing.h"
 #include "dos/name.h"
 #include "dos/resolve.h"
