@@ -60,7 +60,7 @@ TEST(DosDevices, TheOthersAreRefusedAndOnlyTheExactNamesAreDevices) {
   EXPECT_THAT(drive.list(), ElementsAre("com5", "con_", "console", "lpt4.bbs", "nul2", "xnul"));
 }
 
-TEST(DosDevices, HideAFileOfTheirNameFromDeletionRenamingAndSearch) {
+TEST(DosDevices, HideAFileOfTheirNameFromDeletionRenamingAndEverySearch) {
   const TempDrive drive;
   drive.write("nul", "kept");
   drive.write("Con.Bbs", "kept");
@@ -74,9 +74,21 @@ TEST(DosDevices, HideAFileOfTheirNameFromDeletionRenamingAndSearch) {
   dos::TransferArea area;
   EXPECT_EQ(dos::find_first(area, 0, "NUL"), dos::kNoMoreFiles);
   EXPECT_EQ(dos::find_first(area, 0, "con.bbs"), dos::kNoMoreFiles);
+  EXPECT_EQ(dos::find_first(area, 0, "C?N.*"), dos::kNoMoreFiles);
   EXPECT_FALSE(dos::identity_of("nul"));
 
-  EXPECT_THAT(drive.list(), ElementsAre("Con.Bbs", "data", "nul"));
+  for (const char* name : {"aux.qsf", "COM1.QSF", "lpt2.qsf", "prn.qsf", "menu.qsf", "com5.qsf"}) {
+    drive.write(name, "");
+  }
+  std::vector<std::string> found;
+  for (dos::Error error = dos::find_first(area, 0, "*.*"); error == dos::kOk;
+       error = dos::find_next(area)) {
+    found.push_back(area.entry().name);
+  }
+  EXPECT_THAT(found, ElementsAre("com5.qsf", "data", "menu.qsf"));
+
+  EXPECT_THAT(drive.list(), ElementsAre("COM1.QSF", "Con.Bbs", "aux.qsf", "com5.qsf", "data",
+                                        "lpt2.qsf", "menu.qsf", "nul", "prn.qsf"));
   EXPECT_EQ(drive.read("nul"), "kept");
   EXPECT_EQ(drive.read("Con.Bbs"), "kept");
 }
