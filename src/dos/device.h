@@ -20,10 +20,13 @@ enum class Device : std::uint8_t {
 };
 
 /// The device that a name stands for. Only the last component counts, and the extension does not:
-/// "C:\Vel\Nul.Bbs" is NUL, and "console" is a name. Asks the host nothing.
+/// "C:\Vel\Nul.Bbs" is NUL, and "console" is a name. One colon may follow the device's name, as
+/// batch files write it: "NUL:" is NUL, and so is "NUL:.BBS", which a program makes of it when it
+/// adds its extension. Asks the host nothing.
 constexpr Device device_named(std::string_view name) {
   const std::string_view leaf = name.substr(leaf_start(name));
-  const std::string_view stem = leaf.substr(0, leaf.find('.'));
+  std::string_view stem = leaf.substr(0, leaf.find('.'));
+  if (stem.ends_with(':')) stem.remove_suffix(1);
   constexpr struct {
     std::string_view name;
     Device device;

@@ -25,7 +25,8 @@ std::span<const std::byte> bytes_of(std::string_view text) {
 TEST(DosDevices, NulTakesEveryWriteAndReadsEmptyInAnyDirectoryThatExists) {
   const TempDrive drive;
   drive.make_directory("vel");
-  for (const char* name : {"NUL", "nul.bbs", "C:\\Vel\\Nul.Bbs", "vel/NUL.", "vel\\..\\VEL\\nul"}) {
+  for (const char* name : {"NUL", "nul.bbs", "C:\\Vel\\Nul.Bbs", "vel/NUL.", "vel\\..\\VEL\\nul",
+                           "NUL:", "C:nul:", "vel\\Nul:.bbs"}) {
     SCOPED_TRACE(name);
     const dos::Result<int> handle = create(name);
     ASSERT_TRUE(handle);
@@ -46,6 +47,7 @@ TEST(DosDevices, TheOthersAreRefusedAndOnlyTheExactNamesAreDevices) {
       {"PRN", dos::kGeneralFailure},        {"aux.txt", dos::kGeneralFailure},
       {"C:\\Com1", dos::kGeneralFailure},   {"com4.bbs", dos::kGeneralFailure},
       {"LPT1", dos::kGeneralFailure},       {"lpt3.x.y", dos::kGeneralFailure},
+      {"PRN:", dos::kGeneralFailure},       {"nul::", dos::kPathNotFound},
       {"nowhere\\NUL", dos::kPathNotFound}, {"C:\\nowhere\\con.bbs", dos::kPathNotFound},
   };
   for (const auto& [name, error] : refused) EXPECT_EQ(create(name).error(), error) << name;
@@ -68,6 +70,7 @@ TEST(DosDevices, HideAFileOfTheirNameFromDeletionRenamingAndEverySearch) {
 
   EXPECT_EQ(dos::remove_file("NUL"), dos::kAccessDenied);
   EXPECT_EQ(dos::remove_file("con.bbs"), dos::kAccessDenied);
+  EXPECT_EQ(dos::remove_file("nul:"), dos::kAccessDenied);
   EXPECT_EQ(dos::rename_file("nul", "moved"), dos::kAccessDenied);
   EXPECT_EQ(dos::rename_file("data", "aux"), dos::kAccessDenied);
   EXPECT_EQ(dos::make_directory("LPT2\\"), dos::kAccessDenied);
