@@ -307,10 +307,16 @@ TEST_P(Convert, AFileThatIsInTheWayLeavesTheOldUsersUnderTheirName) {
   expect_failure(convert(), "Error deleting USER.BAK!  Aborting...\n");
   EXPECT_EQ(drive.read("user.idx"), "index");
   drive.remove("user.bak");
+  drive.write("user.bak", "backup");
 
-  // To the host this is another file, so it is still there when the last rename is tried.
+  // To the host this is another file, so it is still there when the last rename is tried, and
+  // keeps the old index from its name after it. The backup and the index are still there.
   drive.write("USER.IDX", "index");
-  expect_failure(convert(), "Error renaming USER$$$.IDX to USER.IDX!  Aborting...\n");
+  expect_failure(convert(),
+                 "Error renaming USER$$$.IDX to USER.IDX!  Aborting...\n"
+                 "Error!  USER.IDX is left under the name USER$$$.OIX.\n");
+  EXPECT_EQ(drive.read("user.bak"), "backup");
+  EXPECT_EQ(drive.read("user$$$.oix"), "index");
 }
 
 TEST_P(Convert, RefusesUsersPastTheLastLastreadSlotUnlessTheyBringTheirOwn) {
@@ -349,6 +355,26 @@ TEST_P(Convert, GivesUpNoFileWhileANodeHoldsOneThatIsToGo) {
       EXPECT_EQ(drive.read("user.bak"), "backup");
       EXPECT_FALSE(drive.exists("user$$$.idx"));
     }
+  }
+}
+
+TEST_P(Convert, AWorkFileThatANodeHoldsIsLeftAsItIsAndNothingIsGivenUp) {
+  for (const char* held : {"user$$$.bbs", "user$$$.idx"}) {
+    SCOPED_TRACE(held);
+    drive.write(held, "left over");
+    RunResult result;
+    {
+      const HeldFile node(held, {{dos::Access::kRead, dos::Access::kNone}});
+      result = convert();
+    }
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.out, EndsWith(std::string(kind.foreign() ? "USER.DB" : "USER$$$.BBS") +
+                                     " for write!  Aborting...\n"));
+    EXPECT_EQ(drive.read(held), "left over");
+    EXPECT_EQ(drive.read("user.bbs"), old_users);
+    EXPECT_EQ(drive.read("user.idx"), "index");
+    EXPECT_EQ(drive.read("user.bak"), "backup");
+    drive.remove(held);
   }
 }
 
