@@ -71,10 +71,7 @@ void rename_all(std::span<const Rename> renames) {
 /// Ends the run, with nothing changed, when DOS would refuse to delete it.
 void set_aside(std::vector<Rename>& renames, std::string_view name, std::string_view aside) {
   if (is_protected(name)) fail_to_remove(name);
-  if (!file_exists(name)) return;
-  // Left by a conversion that was cut short.
-  if (!remove_if_present(aside)) fail_to_remove(aside);
-  renames.push_back({name, aside, /*sets_aside=*/true});
+  if (file_exists(name)) renames.push_back({name, aside, /*sets_aside=*/true});
 }
 
 }  // namespace
@@ -105,6 +102,9 @@ void NewUserFile::install() {
 
   // Nothing is given up before the new file is in place: the earlier backup and the old index are
   // only set aside, so that a failure anywhere on the way brings back all that was there.
+  for (const std::string_view aside : {kOldBackup, kOldIndex}) {
+    if (!remove_if_present(aside)) fail_to_remove(aside);  // left by a run that was cut short
+  }
   std::vector<Rename> renames;
   const bool replacing = file_exists(kUserRecords);
   if (replacing) set_aside(renames, kBackup, kOldBackup);
@@ -115,7 +115,7 @@ void NewUserFile::install() {
   renames.push_back({kNewRecords, kUserRecords});
   renames.push_back({kNewIndex, kUserIndex});
   rename_all(renames);
-  // What cannot be deleted now is deleted by the next conversion, before it sets anything aside.
+  // What cannot be deleted now, the next conversion deletes first.
   for (const Rename& rename : renames) {
     if (rename.sets_aside) file_remove(rename.to);
   }

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <csignal>
+
 #include "dos/ascii.h"
 #include "harness/process.h"
 #include "support/date.h"
@@ -375,6 +377,26 @@ TEST_P(Convert, AWorkFileThatANodeHoldsIsLeftAsItIsAndNothingIsGivenUp) {
     EXPECT_EQ(drive.read("user.idx"), "index");
     EXPECT_EQ(drive.read("user.bak"), "backup");
     drive.remove(held);
+  }
+}
+
+TEST_P(Convert, ARunThatIsKilledAtAnyWriteLosesNeitherTheBackupNorTheIndex) {
+  std::vector<std::pair<std::string, std::string>> start;
+  for (const std::string& name : drive.list()) start.emplace_back(name, drive.read(name));
+  const auto kept = [&](std::string_view content, const char* name, const char* aside) {
+    return (drive.exists(name) && drive.read(name) == content) ||
+           (drive.exists(aside) && drive.read(aside) == content);
+  };
+  for (int at = 1;; ++at) {
+    for (const std::string& name : drive.list()) drive.remove(name);
+    for (const auto& [name, content] : start) drive.write(name, content);
+    const RunResult result = convert({.trap = WriteTrap{at, SIGKILL}});
+    if (result.writes >= 0) break;  // it ended by itself
+    SCOPED_TRACE("killed at write " + std::to_string(at));
+    ASSERT_EQ(result.status, kStatusSignalled + SIGKILL);
+    if (drive.exists("user.bbs") && drive.read("user.bbs") != old_users) continue;  // in place
+    EXPECT_TRUE(kept("backup", "user.bak", "user$$$.obk")) << testing::PrintToString(drive.list());
+    EXPECT_TRUE(kept("index", "user.idx", "user$$$.oix")) << testing::PrintToString(drive.list());
   }
 }
 
