@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "dos/device.h"
 #include "dos/listing.h"
 #include "dos/name.h"
 #include "dos/resolve.h"
@@ -99,7 +100,11 @@ Error add_matches(TransferArea& area, unsigned mask, std::string_view directory,
   if (!place) return place.error();
   Result<std::vector<std::string>> names = scan_directory(place->directory);
   if (!names) return names.error();
-  std::erase_if(*names, [&](const std::string& name) { return !matches_pattern(pattern, name); });
+  // A device hides a file of its name from a pattern too, or a program that compiles every match
+  // would read the keyboard for CON.QSF.
+  std::erase_if(*names, [&](const std::string& name) {
+    return !matches_pattern(pattern, name) || device_named(name) != Device::kNone;
+  });
   sort_names(*names);
   return add_entries(area, mask, place->directory, *names);
 }

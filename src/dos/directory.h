@@ -38,7 +38,7 @@ struct TransferArea {
 /// Starts a search, in sorted order, for a name whose last component may hold `*` and `?`, which
 /// match as `matches_pattern` (dos/name.h) says. Hidden entries and directories are found only when
 /// the mask has their attribute. "No more files" when nothing matches, as for a device name: a
-/// device is no entry of a directory.
+/// device is no entry of a directory, and a pattern passes over a file of a device's name.
 Error find_first(TransferArea& area, unsigned mask, std::string_view pattern);
 Error find_next(TransferArea& area);
 

@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "dos/device.h"
 #include "dos/listing.h"
 #include "dos/name.h"
 #include "dos/resolve.h"
@@ -86,9 +87,9 @@ Result<int> adopt(int descriptor, bool device, OpenMode mode) {
 }
 
 int host_access(Access access, bool device) {
-  if (!writes(access)) return O_RDONLY;
+  if (device) return device_open_flags(access);
   // A file is opened for reading too, which the host wants for the locks that announce the mode.
-  return device && !reads(access) ? O_WRONLY : O_RDWR;
+  return writes(access) ? O_RDWR : O_RDONLY;
 }
 
 Result<int> open_existing(const Place& place, OpenMode mode) {
@@ -99,39 +100,6 @@ Result<int> open_existing(const Place& place, OpenMode mode) {
   const bool device = !S_ISREG(place.status->st_mode);
   const int flags = host_access(mode.access, device) | O_CLOEXEC | O_NOCTTY;
   return adopt(::open(place.path().c_str(), flags), device, mode);
-}
-
-/// The console, on descriptors of its own, so that closing it leaves the program's streams open.
-Result<int> open_console(Access access) {
-  const auto borrow = [](int descriptor) { return ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0); };
-  OpenFile file{.access = access, .device = true};
-  file.descriptor = borrow(reads(access) ? STDIN_FILENO : STDOUT_FILENO);
-  if (file.descriptor < 0) return last_host_error();
-  if (reads(access) && writes(access)) {
-    file.output = borrow(STDOUT_FILENO);
-    if (file.output < 0) {
-      const Error error = last_host_error();
-      ::close(file.descriptor);
-      return error;
-    }
-  }
-  return add_new_handle(file);
-}
-
-/// DOS answers for a device in any directory that exists, and creates no file for it. A missing
-/// directory is "path not found": "\Vel\NUL" is how a batch file asks whether \Vel is there.
-Result<int> open_device(std::string_view name, Device device, OpenMode mode) {
-  const Result<Place> directory = resolve(std::string(name.substr(0, leaf_start(name))) + '.');
-  if (!directory) return directory.error();
-  if (!directory->is_directory()) return kPathNotFound;
-  switch (device) {
-    case Device::kNull: {
-      const int flags = host_access(mode.access, /*device=*/true) | O_CLOEXEC;
-      return adopt(::open("/dev/null", flags), /*device=*/true, mode);
-    }
-    case Device::kConsole: return open_console(mode.access);
-    default: return kGeneralFailure;  // as when a device's driver fails the open
-  }
 }
 
 Result<int> create(const Place& place, const Creation& creation) {
@@ -196,7 +164,12 @@ Error set_length(int handle, const OpenFile& file) {
 
 Result<int> open(std::string_view name, OpenMode mode, std::optional<Creation> creation) {
   if (const Device device = device_named(name); device != Device::kNone) {
-    return open_device(name, device, mode);
+    const Result<DeviceDescriptors> opened = open_device(name, device, mode.access);
+    if (!opened) return opened.error();
+    return add_new_handle({.descriptor = opened->descriptor,
+                           .output = opened->output,
+                           .access = mode.access,
+                           .device = true});
   }
   // Whoever reads what a search has found, tens of thousands of messages, is spared a second look.
   if (const std::string path = writes(mode.access) || creation ? "" : listed_file(name);

@@ -39,7 +39,7 @@ struct Creation {
 };
 
 /// Opens a file, or creates it if it is missing and told how. A refused open leaves the file as it
-/// was. A device name opens the device (see `device_named`) and never a file: NUL and CON open,
+/// was. A device name opens the device (see dos/device.h) and never a file: NUL and CON open,
 /// the others are a "general failure", as a device that does not answer is to DOS.
 Result<int> open(std::string_view name, OpenMode mode, std::optional<Creation> creation = {});
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -83,35 +82,6 @@ constexpr std::size_t leaf_start(std::string_view name) {
   const auto separator = std::ranges::find_if(name.rbegin(), name.rend(), is_separator);
   if (separator != name.rend()) return static_cast<std::size_t>(name.rend() - separator);
   return has_drive(name) ? 2 : 0;
-}
-
-/// The devices that DOS answers for, in every directory, before it looks for a file.
-enum class Device : std::uint8_t {
-  kNone,     ///< an ordinary name
-  kNull,     ///< NUL: takes every write, and reads as empty
-  kConsole,  ///< CON: standard input and standard output
-  kAbsent,   ///< PRN, AUX, COM1 to COM4, LPT1 to LPT3: nothing on this machine answers
-};
-
-/// The device that a name stands for. Only the last component counts, and the extension does not:
-/// "C:\Vel\Nul.Bbs" is NUL, and "console" is a name. Asks the host nothing.
-constexpr Device device_named(std::string_view name) {
-  const std::string_view leaf = name.substr(leaf_start(name));
-  const std::string_view stem = leaf.substr(0, leaf.find('.'));
-  constexpr struct {
-    std::string_view name;
-    Device device;
-  } kDevices[] = {
-      {"nul", Device::kNull},    {"con", Device::kConsole}, {"prn", Device::kAbsent},
-      {"aux", Device::kAbsent},  {"com1", Device::kAbsent}, {"com2", Device::kAbsent},
-      {"com3", Device::kAbsent}, {"com4", Device::kAbsent}, {"lpt1", Device::kAbsent},
-      {"lpt2", Device::kAbsent}, {"lpt3", Device::kAbsent},
-  };
-  if (stem.size() != 3 && stem.size() != 4) return Device::kNone;  // most names end here
-  for (const auto& known : kDevices) {
-    if (equals_nocase(stem, known.name)) return known.device;
-  }
-  return Device::kNone;
 }
 
 /// The pieces of a path between its runs of separators.

@@ -66,12 +66,16 @@ bool locked_by_another(int descriptor, Region region) {
 SoleAccess::SoleAccess(const std::string& path) {
   if (!share_loaded()) return;
   constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  // Only a descriptor open for writing may hold the markers against every open.
   descriptor_ = ::open(path.c_str(), O_RDWR | kFlags);
+  // A read-only file, for a user who is not allowed to write it.
   if (descriptor_ < 0) descriptor_ = ::open(path.c_str(), O_RDONLY | kFlags);
-  if (descriptor_ < 0 || set_lock(descriptor_, F_WRLCK, kAllMarkers)) return;
+  if (descriptor_ < 0) return;
+  // A write lock on the markers keeps every open from announcing its mode. A descriptor open for
+  // reading alone may only share them; but every open looks for a lock on the deny markers of what
+  // it does, so that turns it away too, once announced before we look, as in `claim_mode`.
+  if (set_lock(descriptor_, F_WRLCK, kAllMarkers)) return;
   if (errno == EBADF) {
-    granted_ = !locked_by_another(descriptor_, kAllMarkers);
+    granted_ = announce(descriptor_, kAllMarkers) && !locked_by_another(descriptor_, kAllMarkers);
   } else {
     granted_ = errno != EAGAIN && errno != EACCES;
   }

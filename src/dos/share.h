@@ -34,9 +34,9 @@ bool locked_by_another(int descriptor, Region region);
 /// can open the file between the check and the change; it may only find it gone or renamed after.
 ///
 /// What it cannot see: a program that opens files without these locks, handles opened while SHARE
-/// was off, and a file system that has no locks. A file that we may not write can only be looked
-/// at, not closed to newcomers, and one that we may not even read is not asked about: there the
-/// host alone decides.
+/// was off, and a file system that has no locks. A file that we may not write is closed to
+/// newcomers as firmly as any other; one that we may not even read is not asked about, since the
+/// host lends no lock without a descriptor: there the host alone decides.
 class SoleAccess {
  public:
   /// Without SHARE, everything is granted.

@@ -30,7 +30,7 @@ class NewUserFile {
   void add(const UserRecord& user, Format<std::string_view> not_added);
 
   /// Makes this the user file, and the old one, if there is one, USER.BAK. A failure is fatal, and
-  /// leaves the old one as USER.BBS.
+  /// leaves the old one as USER.BBS, with its index and the earlier backup.
   void install();
 
  private:

@@ -25,7 +25,8 @@ std::span<const std::byte> bytes_of(std::string_view text) {
 TEST(DosDevices, NulTakesEveryWriteAndReadsEmptyInAnyDirectoryThatExists) {
   const TempDrive drive;
   drive.make_directory("vel");
-  for (const char* name : {"NUL", "nul.bbs", "C:\\Vel\\Nul.Bbs", "vel/NUL.", "vel\\..\\VEL\\nul"}) {
+  for (const char* name : {"NUL", "nul.bbs", "C:\\Vel\\Nul.Bbs", "vel/NUL.", "vel\\..\\VEL\\nul",
+                           "NUL:", "C:nul:", "vel\\Nul:.bbs"}) {
     SCOPED_TRACE(name);
     const dos::Result<int> handle = create(name);
     ASSERT_TRUE(handle);
@@ -46,6 +47,7 @@ TEST(DosDevices, TheOthersAreRefusedAndOnlyTheExactNamesAreDevices) {
       {"PRN", dos::kGeneralFailure},        {"aux.txt", dos::kGeneralFailure},
       {"C:\\Com1", dos::kGeneralFailure},   {"com4.bbs", dos::kGeneralFailure},
       {"LPT1", dos::kGeneralFailure},       {"lpt3.x.y", dos::kGeneralFailure},
+      {"PRN:", dos::kGeneralFailure},       {"nul::", dos::kPathNotFound},
       {"nowhere\\NUL", dos::kPathNotFound}, {"C:\\nowhere\\con.bbs", dos::kPathNotFound},
   };
   for (const auto& [name, error] : refused) EXPECT_EQ(create(name).error(), error) << name;
@@ -60,7 +62,7 @@ TEST(DosDevices, TheOthersAreRefusedAndOnlyTheExactNamesAreDevices) {
   EXPECT_THAT(drive.list(), ElementsAre("com5", "con_", "console", "lpt4.bbs", "nul2", "xnul"));
 }
 
-TEST(DosDevices, HideAFileOfTheirNameFromDeletionRenamingAndSearch) {
+TEST(DosDevices, HideAFileOfTheirNameFromDeletionRenamingAndEverySearch) {
   const TempDrive drive;
   drive.write("nul", "kept");
   drive.write("Con.Bbs", "kept");
@@ -68,15 +70,28 @@ TEST(DosDevices, HideAFileOfTheirNameFromDeletionRenamingAndSearch) {
 
   EXPECT_EQ(dos::remove_file("NUL"), dos::kAccessDenied);
   EXPECT_EQ(dos::remove_file("con.bbs"), dos::kAccessDenied);
+  EXPECT_EQ(dos::remove_file("nul:"), dos::kAccessDenied);
   EXPECT_EQ(dos::rename_file("nul", "moved"), dos::kAccessDenied);
   EXPECT_EQ(dos::rename_file("data", "aux"), dos::kAccessDenied);
   EXPECT_EQ(dos::make_directory("LPT2\\"), dos::kAccessDenied);
   dos::TransferArea area;
   EXPECT_EQ(dos::find_first(area, 0, "NUL"), dos::kNoMoreFiles);
   EXPECT_EQ(dos::find_first(area, 0, "con.bbs"), dos::kNoMoreFiles);
+  EXPECT_EQ(dos::find_first(area, 0, "C?N.*"), dos::kNoMoreFiles);
   EXPECT_FALSE(dos::identity_of("nul"));
 
-  EXPECT_THAT(drive.list(), ElementsAre("Con.Bbs", "data", "nul"));
+  for (const char* name : {"aux.qsf", "COM1.QSF", "lpt2.qsf", "prn.qsf", "menu.qsf", "com5.qsf"}) {
+    drive.write(name, "");
+  }
+  std::vector<std::string> found;
+  for (dos::Error error = dos::find_first(area, 0, "*.*"); error == dos::kOk;
+       error = dos::find_next(area)) {
+    found.push_back(area.entry().name);
+  }
+  EXPECT_THAT(found, ElementsAre("com5.qsf", "data", "menu.qsf"));
+
+  EXPECT_THAT(drive.list(), ElementsAre("COM1.QSF", "Con.Bbs", "aux.qsf", "com5.qsf", "data",
+                                        "lpt2.qsf", "menu.qsf", "nul", "prn.qsf"));
   EXPECT_EQ(drive.read("nul"), "kept");
   EXPECT_EQ(drive.read("Con.Bbs"), "kept");
 }

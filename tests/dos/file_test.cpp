@@ -1,7 +1,12 @@
 #include "dos/file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <new>
 
@@ -154,14 +159,43 @@ TEST_F(DosFile, AFileThatAnyHandleHoldsOpenIsNeitherDeletedNorRenamed) {
   EXPECT_EQ(drive.list(), std::vector<std::string>{"other"});
 }
 
-TEST_F(DosFile, NoHandleOpensAFileWhileItIsBeingDeletedOrRenamed) {
-  {
-    const dos::SoleAccess access(drive.path("data"));
-    ASSERT_TRUE(access.granted());
-    EXPECT_EQ(try_open({kRead}), dos::kSharingViolation);
-    EXPECT_FALSE(dos::SoleAccess(drive.path("data")).granted());
+/// While it lives, this process may write only what the permission bits allow it, as an ordinary
+/// user may: the superuser's power to override them is set aside.
+class AsOrdinaryUser {
+ public:
+  AsOrdinaryUser() {
+    ::syscall(SYS_capget, &header_, saved_.data());
+    std::array<__user_cap_data_struct, 2> reduced = saved_;
+    reduced[0].effective &= ~(1U << CAP_DAC_OVERRIDE);
+    ::syscall(SYS_capset, &header_, reduced.data());
   }
-  EXPECT_EQ(try_open({kRead}), dos::kOk);
+  ~AsOrdinaryUser() { ::syscall(SYS_capset, &header_, saved_.data()); }
+  AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+  AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  std::array<__user_cap_data_struct, 2> saved_{};
+};
+
+TEST_F(DosFile, NoHandleOpensAFileWhileItIsBeingDeletedOrRenamed) {
+  for (const bool read_only : {false, true}) {
+    SCOPED_TRACE(read_only ? "read-only" : "writable");
+    if (read_only) drive.make_read_only("data");
+    const AsOrdinaryUser user;
+    const std::string path = drive.path("data");
+    ASSERT_EQ(::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0, !read_only);
+    {
+      const dos::SoleAccess access(path);
+      ASSERT_TRUE(access.granted());
+      EXPECT_EQ(try_open({kRead}), dos::kSharingViolation);
+      EXPECT_FALSE(dos::SoleAccess(path).granted());
+    }
+    const int holder = *dos::open("data", {kRead});
+    EXPECT_FALSE(dos::SoleAccess(path).granted());
+    dos::close(holder);
+    EXPECT_EQ(try_open({kRead}), dos::kOk);
+  }
 }
 
 TEST_F(DosFile, WithoutShareNothingIsDeniedOrLocked) {

@@ -62,7 +62,7 @@ constexpr Row kRows[] = {
               "msg/birds/3.msg",
      .catch_up = "kivett all"},  // a message that a node held is listed by a later run
     {"kivett @echotoss.log local", "", "", "echotoss.log", "Warning:  "},
-    {"folkshift -q", "user.bbs user.idx"},
+    {"folkshift -q", "user.bbs user.idx user$$$.bbs user$$$.idx", "user$$$.bbs user$$$.idx"},
     {"folkshift -l", "user.bbs user.idx"},
     {"ledgin", kTrackingFiles},
     {"ledgout -", "trkmsg.dbf trkown.dbf trkarea.dbf", "trkmsg.dbf trkown.dbf trkarea.dbf"},

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <csignal>
+
 #include "dos/ascii.h"
 #include "harness/process.h"
 #include "support/date.h"
@@ -307,10 +309,16 @@ TEST_P(Convert, AFileThatIsInTheWayLeavesTheOldUsersUnderTheirName) {
   expect_failure(convert(), "Error deleting USER.BAK!  Aborting...\n");
   EXPECT_EQ(drive.read("user.idx"), "index");
   drive.remove("user.bak");
+  drive.write("user.bak", "backup");
 
-  // To the host this is another file, so it is still there when the last rename is tried.
+  // To the host this is another file, so it is still there when the last rename is tried, and
+  // keeps the old index from its name after it. The backup and the index are still there.
   drive.write("USER.IDX", "index");
-  expect_failure(convert(), "Error renaming USER$$$.IDX to USER.IDX!  Aborting...\n");
+  expect_failure(convert(),
+                 "Error renaming USER$$$.IDX to USER.IDX!  Aborting...\n"
+                 "Error!  USER.IDX is left under the name USER$$$.OIX.\n");
+  EXPECT_EQ(drive.read("user.bak"), "backup");
+  EXPECT_EQ(drive.read("user$$$.oix"), "index");
 }
 
 TEST_P(Convert, RefusesUsersPastTheLastLastreadSlotUnlessTheyBringTheirOwn) {
@@ -349,6 +357,46 @@ TEST_P(Convert, GivesUpNoFileWhileANodeHoldsOneThatIsToGo) {
       EXPECT_EQ(drive.read("user.bak"), "backup");
       EXPECT_FALSE(drive.exists("user$$$.idx"));
     }
+  }
+}
+
+TEST_P(Convert, AWorkFileThatANodeHoldsIsLeftAsItIsAndNothingIsGivenUp) {
+  for (const char* held : {"user$$$.bbs", "user$$$.idx"}) {
+    SCOPED_TRACE(held);
+    drive.write(held, "left over");
+    RunResult result;
+    {
+      const HeldFile node(held, {{dos::Access::kRead, dos::Access::kNone}});
+      result = convert();
+    }
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.out, EndsWith(std::string(kind.foreign() ? "USER.DB" : "USER$$$.BBS") +
+                                     " for write!  Aborting...\n"));
+    EXPECT_EQ(drive.read(held), "left over");
+    EXPECT_EQ(drive.read("user.bbs"), old_users);
+    EXPECT_EQ(drive.read("user.idx"), "index");
+    EXPECT_EQ(drive.read("user.bak"), "backup");
+    drive.remove(held);
+  }
+}
+
+TEST_P(Convert, ARunThatIsKilledAtAnyWriteLosesNeitherTheBackupNorTheIndex) {
+  std::vector<std::pair<std::string, std::string>> start;
+  for (const std::string& name : drive.list()) start.emplace_back(name, drive.read(name));
+  const auto kept = [&](std::string_view content, const char* name, const char* aside) {
+    return (drive.exists(name) && drive.read(name) == content) ||
+           (drive.exists(aside) && drive.read(aside) == content);
+  };
+  for (int at = 1;; ++at) {
+    for (const std::string& name : drive.list()) drive.remove(name);
+    for (const auto& [name, content] : start) drive.write(name, content);
+    const RunResult result = convert({.trap = WriteTrap{at, SIGKILL}});
+    if (result.writes >= 0) break;  // it ended by itself
+    SCOPED_TRACE("killed at write " + std::to_string(at));
+    ASSERT_EQ(result.status, kStatusSignalled + SIGKILL);
+    if (drive.exists("user.bbs") && drive.read("user.bbs") != old_users) continue;  // in place
+    EXPECT_TRUE(kept("backup", "user.bak", "user$$$.obk")) << testing::PrintToString(drive.list());
+    EXPECT_TRUE(kept("index", "user.idx", "user$$$.oix")) << testing::PrintToString(drive.list());
   }
 }
 
