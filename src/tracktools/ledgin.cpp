@@ -108,7 +108,11 @@ int import_all() {
 
 int ledgin_main(Args /*args*/) {
   print("\nLEDGIN  Tracking Database Importer, Version 3.0\n\n");
-  return tracktools::import_all();
+  // The files of the database are read together: a stop signal waits until the import is done.
+  SignalHold hold;
+  const int status = tracktools::import_all();
+  hold.end();
+  return status;
 }
 
 }  // namespace velmora

@@ -95,7 +95,11 @@ int export_all(bool with_checks) {
 
 int ledgout_main(Args args) {
   print("\nLEDGOUT  Tracking Database Exporter, Version 3.0\n\n");
-  return tracktools::export_all(!args.empty());
+  // The export is read back as one: a stop signal waits until every file of it is whole.
+  SignalHold hold;
+  const int status = tracktools::export_all(!args.empty());
+  hold.end();
+  return status;
 }
 
 }  // namespace velmora

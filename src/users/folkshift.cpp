@@ -51,7 +51,11 @@ int folkshift_main(Args args) {
   for (const std::string_view argument : args) {
     const users::Switch& chosen = users::switch_of(argument);
     run.switch_text = argument.substr(2);
+    // The user file and its index are read together: a stop signal waits until both are whole,
+    // and ends the run before the next switch.
+    SignalHold hold;
     chosen.action(run);
+    hold.end();
   }
   return run.rewrite_failed ? 1 : 0;
 }
