@@ -69,6 +69,7 @@ class ChildProcess {
 
   /// Waits for the exit status.
   int wait();
+  void send(int signal) const;
   void kill();
 
  private:

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "suite/example_board.h"
-#include "support/strings.h"
 
 namespace velmora::test {
 namespace {
