@@ -1,5 +1,7 @@
 #include "users/folkshift.h"
 
+#include <optional>
+
 #include "users/convert.h"
 #include "users/in_place.h"
 
@@ -10,11 +12,12 @@ namespace {
 struct Switch {
   char letter;
   void (*action)(Run&);
+  bool writes = true;  ///< to the user file and its index, which must agree
 };
 
 constexpr Switch kSwitches[] = {
     {'q', convert_qbbs}, {'o', convert_opus},   {'n', convert_vel1},     {'p', convert_vel2},
-    {'s', swap_names},   {'l', renumber_slots}, {'3', recompute_levels}, {'d', list_users},
+    {'s', swap_names},   {'l', renumber_slots}, {'3', recompute_levels}, {'d', list_users, false},
 };
 
 [[noreturn]] void usage() {
@@ -51,11 +54,12 @@ int folkshift_main(Args args) {
   for (const std::string_view argument : args) {
     const users::Switch& chosen = users::switch_of(argument);
     run.switch_text = argument.substr(2);
-    // The user file and its index are read together: a stop signal waits until both are whole,
-    // and ends the run before the next switch.
-    SignalHold hold;
+    // A stop signal waits until the user file and its index are whole, and ends the run before
+    // the next switch.
+    std::optional<SignalHold> hold;
+    if (chosen.writes) hold.emplace();
     chosen.action(run);
-    hold.end();
+    if (hold) hold->end();
   }
   return run.rewrite_failed ? 1 : 0;
 }

@@ -94,6 +94,28 @@ TEST_P(StopSignal, WaitsUntilEveryFileIsWholeAndEndsTheRunWithAMessage) {
   }
 }
 
+// A SIGKILL, like a power loss, cannot be held off, and GRALT writes its files in place; the
+// operator runs it again.
+TEST(Killed, GraltLeavesNothingThatItsNextRunDoesNotMend) {
+  const ExampleBoard board;
+  add_control_news(board);
+  const Files before = board.files();
+  constexpr const char* kCommand = "gralt vel -x -2a -u";
+  ASSERT_EQ(board.run_command(kCommand).status, 0);
+  const Files whole = board.files();
+
+  for (int at = 1;; ++at) {
+    board.restore(before);
+    const RunResult killed = board.run_command(kCommand, {.trap = WriteTrap{at, SIGKILL}});
+    if (killed.writes >= 0) break;  // it ended by itself before the write
+    const RunResult again = board.run_command(kCommand);
+    SCOPED_TRACE("killed at write " + std::to_string(at) + ", then run again:\n" + again.out);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_THAT(changes(whole, board.files()), ElementsAre());
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, StopSignal,
                          ::testing::Combine(::testing::ValuesIn(writing_commands()),
                                             ::testing::ValuesIn(kStopSignals)),
