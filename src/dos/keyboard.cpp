@@ -25,7 +25,7 @@ std::optional<char> read_key() {
   if (::tcgetattr(STDIN_FILENO, &cooked) != 0) return read_input();
 
   // The interrupt key is read like any other and acted on afterwards, so that it cannot leave the
-  // terminal without echo: as the signal, come while the key was awaited.
+  // terminal without echo. It counts as SIGINT sent during the wait.
   termios raw = cooked;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
   raw.c_cc[VMIN] = 1;

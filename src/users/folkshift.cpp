@@ -11,13 +11,14 @@ namespace {
 
 struct Switch {
   char letter;
+  bool writes;  ///< to the user file and its index, which must agree
   void (*action)(Run&);
-  bool writes = true;  ///< to the user file and its index, which must agree
 };
 
 constexpr Switch kSwitches[] = {
-    {'q', convert_qbbs}, {'o', convert_opus},   {'n', convert_vel1},     {'p', convert_vel2},
-    {'s', swap_names},   {'l', renumber_slots}, {'3', recompute_levels}, {'d', list_users, false},
+    {'q', true, convert_qbbs},     {'o', true, convert_opus}, {'n', true, convert_vel1},
+    {'p', true, convert_vel2},     {'s', true, swap_names},   {'l', true, renumber_slots},
+    {'3', true, recompute_levels}, {'d', false, list_users},
 };
 
 [[noreturn]] void usage() {
