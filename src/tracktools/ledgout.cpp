@@ -74,6 +74,8 @@ void dump_and_check(BTree& owners, BTree& areas, std::span<BTree> indexes) {
 }
 
 int export_all(bool with_checks) {
+  // The export is read back as one: a stop signal waits until every file of it is whole.
+  SignalHold hold;
   Track track;
   open_database(track, false);
   BTree& owners = *track.owner_tree();
@@ -86,6 +88,7 @@ int export_all(bool with_checks) {
   if (with_checks) dump_and_check(owners, areas, messages.indexes());
   close_database(track);
   if (!whole) return 1;
+  hold.end();  // a run that failed has said so, and ends with 1
   print("Done!\n");
   return 0;
 }
@@ -95,11 +98,7 @@ int export_all(bool with_checks) {
 
 int ledgout_main(Args args) {
   print("\nLEDGOUT  Tracking Database Exporter, Version 3.0\n\n");
-  // The export is read back as one: a stop signal waits until every file of it is whole.
-  SignalHold hold;
-  const int status = tracktools::export_all(!args.empty());
-  hold.end();
-  return status;
+  return tracktools::export_all(!args.empty());
 }
 
 }  // namespace velmora
