@@ -45,13 +45,24 @@ void replace(const ExampleBoard& board, const std::string& name, std::string_vie
   board.write(name, text);
 }
 
-/// Changes to the control files, so that each of GRALT's outputs comes out unlike the old one.
+/// Changes to the control files, so that the parameter file, the access file, a menu and every
+/// file of each group of area files come out unlike the old ones: a group that is part old and
+/// part new shows.
 void add_control_news(const ExampleBoard& board) {
   replace(board, "vel/system.ctl", "Ida Marsh", "Ida Marsh-Reed");
   replace(board, "vel/system.ctl", "Known to the sysop", "Known to the sysop by sight");
   replace(board, "vel/areas.ctl", "Talk among ourselves", "Talk among ourselves, over tea");
-  replace(board, "vel/areas.ctl", "Maps of the marshes", "Maps of the marshes and fens");
   replace(board, "vel/menus.ctl", "Area change", "Change of area");
+  board.write("vel/areas.ctl", board.read("vel/areas.ctl") +
+                                   "\nMsgArea Tea\n"
+                                   "  ACS Guest\n"
+                                   "  Path C:\\Vel\\Msg\\Tea\n"
+                                   "  Style Local Pub *.MSG\n"
+                                   "End MsgArea\n"
+                                   "\nFileArea Charts\n"
+                                   "  ACS Member\n"
+                                   "  Download C:\\Files\\Charts\n"
+                                   "End FileArea\n");
 }
 
 using Param = std::tuple<const char*, int>;
