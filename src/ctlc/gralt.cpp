@@ -112,6 +112,10 @@ void compile(const RunFlags& flags, std::string_view base) {
   Compiler c{.flags = flags};
   prm_init(c);
 
+  // The board reads every file of a run together, and the area pairs are written across the whole
+  // of it: a stop signal waits until all of them are whole.
+  SignalHold hold;
+
   // Menus, areas and protocols are written as their blocks are read.
   ctl_parse_file(c, format_text("%s.ctl", base));
   area_finish_msg(c);
@@ -125,6 +129,7 @@ void compile(const RunFlags& flags, std::string_view base) {
     colours_write(c);
   }
   if (flags.legacy_export) legacy_export(c);
+  hold.end();
 }
 
 }  // namespace

@@ -41,9 +41,12 @@ int run_art_converter(const ArtConverter& converter, Args args) {
   print("Compiling %s to %s...\n", to_upper(input_name), to_upper(output_name));
 
   const std::string art = load_art(input_name);
+  // A stop signal waits until the output is whole.
+  SignalHold hold;
   OutStream output = create_output(output_name, input_name, kArtFiles);
   converter.convert(art, output);
   close_output(output, output_name);
+  hold.end();
   print("Done!\n");
   return 0;
 }

@@ -57,6 +57,8 @@ void decompile_file(Args args) {
 
   InStream first_pass = open_input(input_name, args[0]);
   InStream second_pass = open_input(input_name, args[0]);
+  // A stop signal waits until the source is whole.
+  SignalHold hold;
   OutStream output = create_output(output_name, input_name, kCompiledFiles);
   print("Compiling `%s' to `%s':\n\n", to_upper(input_name), to_upper(output_name));
 
@@ -75,6 +77,7 @@ void decompile_file(Args args) {
   decompile(second_pass, jumps, split_lines, output);
   check_read(second_pass);
   close_output(output, output_name);
+  hold.end();
 }
 
 }  // namespace

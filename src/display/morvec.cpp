@@ -104,8 +104,11 @@ void compile_match(MorvecRun& run, const CommandLine& line, const std::string& f
   if (equals_nocase(source, output) || file_is_same(source, output)) {
     run.errors.report("Can't compile %s to itself!  Skipping.\n", directory + to_upper(leaf));
   } else if (!refuse_source_as_output(run, output)) {
+    // A stop signal waits until this file is whole, and ends the run before the next.
+    SignalHold hold;
     Compilation compilation{.run = run, .output_name = output, .rip = rip};
     compile_file(compilation, {.path = source, .shown = to_upper(source)});
+    hold.end();
   }
 }
 

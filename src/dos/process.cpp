@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "dos/signals.h"
+
 namespace velmora::dos {
 namespace {
 
@@ -41,6 +43,7 @@ bool prepare_process() {
   // Neither a file-size limit nor `gralt vel | head` may stop a program halfway through a file.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
+  catch_stop_signals();
 
   // A standard descriptor that was left closed would go to the first file opened.
   for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {

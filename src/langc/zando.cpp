@@ -195,7 +195,12 @@ int lc_main(Args args) {
   Options options = lc_parse_args(args);
   const std::unique_ptr<PrmImage> prm = prm_read(options.prm_name, kPrmSilent);
   if (prm) options.prm_name = prm->file_name;  // the file that was read is the one to update
-  if (!lc_compile(options, prm.get())) return kStatusSourceErrors;
+  // The language file, the parameter-file update and the include files belong together; a stop
+  // signal waits for all of them, the wait before the update included.
+  SignalHold hold;
+  const bool compiled = lc_compile(options, prm.get());
+  hold.end();
+  if (!compiled) return kStatusSourceErrors;
   print("\nDone.\n");
   return 0;
 }

@@ -67,6 +67,8 @@ bool give_fresh_slot(UserFile& users, i64 number) {
 
 int mendmark_main(Args args) {
   if (args.size() < 2) fatal("Usage:\n  mendmark <userbbs_path> <user#> [<user#> ...]\n");
+  // The records are written through a buffer: a stop signal waits until the file is whole.
+  SignalHold hold;
   const std::unique_ptr<BFile> file =
       bfile_open(args[0], kBFileRead | kBFileWrite, kBFileDenyNone, kBufferSize);
   if (!file) fatal("Error opening user file!\n");
@@ -79,6 +81,7 @@ int mendmark_main(Args args) {
     if (!give_fresh_slot(users, parse_decimal(number))) status = 1;
   }
   if (bfile_close(*file) != 0) fatal(kCannotWrite);
+  hold.end();
   return status;
 }
 

@@ -79,6 +79,8 @@ void write_lastread_file(std::string_view name, u16 users, Slot slot) {
 int pinlast_main(Args args) {
   const Request request = parse_command_line(args);
 
+  // A stop signal waits until the lastread file is whole.
+  SignalHold hold;
   MapiParams params;
   mapi_open(params);
   const u32 uid = find_message(request);
@@ -90,6 +92,7 @@ int pinlast_main(Args args) {
   } else {
     write_lastread_file<le16>(lastread_name(request), request.users, static_cast<u16>(uid));
   }
+  hold.end();
   print("Done!\n");
   return 0;
 }

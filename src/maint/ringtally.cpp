@@ -48,7 +48,9 @@ int ringtally_main(Args args) {
   if (args.size() == 2) {
     record.calls = static_cast<u32>(parse_decimal(args[1]));
     print("New value     = %lu calls.\n", record.calls);
+    SignalHold hold;  // a stop signal waits for the record
     if (!file.write_at(0, bytes_of(record)) || !file.close()) fatal("Error writing `%s'!\n", name);
+    hold.end();
   }
   print("Done!\n");
   return 0;

@@ -26,9 +26,13 @@ scan::ScanContext init_from_prm(Args args) {
 int kivett_main(Args args) {
   print("\nKIVETT  Mail database update utility, Version %s.\n\n", kVersion);
   scan::ScanContext context = init_from_prm(args);
+  // The toss log is deleted once it is read, before the areas that it names are scanned, so a stop
+  // signal waits for the whole run: it may neither lose the list nor cut a scan file short.
+  SignalHold hold;
   scan::parse_command_line(context, args);
   scan::hash_user_file(context);
   scan::scan_all_areas(context);
+  hold.end();
   mapi_close();
   print("\nDone!\n");
   return context.failed ? 1 : 0;

@@ -3,11 +3,19 @@
 #include <cstdio>
 
 #include "dos/keyboard.h"
+#include "dos/signals.h"
+#include "support/program.h"
 
 namespace velmora {
 namespace {
 
 bool flush_every_print = false;
+
+/// A stop signal ends a question or a wait at once, inside a hold or not.
+std::optional<char> unless_stopped(std::optional<char> input) {
+  if (!input && dos::stop_signal() != 0) exit_on_stop_signal(dos::stop_signal());
+  return input;
+}
 
 }  // namespace
 
@@ -25,12 +33,12 @@ void console_unbuffered() {
 
 std::optional<char> console_read_key() {
   console_flush();
-  return dos::read_key();
+  return unless_stopped(dos::read_key());
 }
 
 std::optional<char> console_read_char() {
   console_flush();
-  return dos::read_input();
+  return unless_stopped(dos::read_input());
 }
 
 std::optional<std::string> console_read_line(std::size_t max_length) {

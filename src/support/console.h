@@ -24,7 +24,8 @@ bool console_flush();
 /// From now on everything is shown as it is printed.
 void console_unbuffered();
 
-/// One key, without echo. Like the two below, none at the end of the input.
+/// One key, without echo. Like the two below, none at the end of the input; a stop signal, the
+/// interrupt key among them, ends the run at once.
 std::optional<char> console_read_key();
 
 /// One character of ordinary, echoed input.

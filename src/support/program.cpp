@@ -1,13 +1,42 @@
 #include "support/program.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <new>
 #include <vector>
 
 #include "dos/process.h"
+#include "dos/signals.h"
 
 namespace velmora {
+namespace {
+
+std::string_view name_of_stop_signal(int signal) {
+  switch (signal) {
+    case SIGINT: return "Ctrl-C (SIGINT)";
+    case SIGHUP: return "a hangup (SIGHUP)";
+    default: return "SIGTERM";
+  }
+}
+
+}  // namespace
+
+void exit_on_stop_signal(int signal) {
+  print("\n\nStopped by %s.\n", name_of_stop_signal(signal));
+  exit_program(kStatusSignalled + signal);
+}
+
+SignalHold::SignalHold() { dos::hold_stop_signals(); }
+
+SignalHold::~SignalHold() {
+  if (open_) dos::release_stop_signals();
+}
+
+void SignalHold::end() {
+  open_ = false;
+  if (const int signal = dos::release_stop_signals(); signal != 0) exit_on_stop_signal(signal);
+}
 
 int run_program(int argc, char** argv, int (*program)(Args),
                 std::string_view out_of_memory_message) {

@@ -14,6 +14,9 @@ inline constexpr std::string_view kVersion = "3.01";
 /// The command line, without the program's own name.
 using Args = std::span<const std::string>;
 
+/// A shell's status for a program that a signal ended: this plus the signal.
+inline constexpr int kStatusSignalled = 128;
+
 /// Thrown to end the run, once its message has been printed.
 struct ProgramExit {
   int status;
@@ -27,6 +30,28 @@ template <class... Values>
   print(format, values...);
   exit_program(1);
 }
+
+/// Ends the run after a stop signal (SIGINT, SIGHUP, SIGTERM) with a message and status 128 plus
+/// the signal, as a shell reports a program that the signal ended.
+[[noreturn]] void exit_on_stop_signal(int signal);
+
+/// Marks where a program writes a set of the board's files that are read together. While one is
+/// open, a stop signal waits: the program finishes the set, so that every file of it is whole and
+/// the set is all old or all new. A question or a wait for the console still ends the run at once.
+class SignalHold {
+ public:
+  SignalHold();
+  /// Without `end`, as when a fatal error is on its way out, the hold is only closed.
+  ~SignalHold();
+  SignalHold(const SignalHold&) = delete;
+  SignalHold& operator=(const SignalHold&) = delete;
+
+  /// Closes the hold. When it is the outermost and a stop signal came, the run ends here.
+  void end();
+
+ private:
+  bool open_ = true;
+};
 
 /// The whole of every `main`: runs the program and returns its exit status. Running out of memory,
 /// and console output that could not be written, are status 1.

@@ -98,6 +98,8 @@ bool import_messages(Import& run, Source source) {
 }
 
 int import_all() {
+  // The files of the database are read together: a stop signal waits until they are closed.
+  SignalHold hold;
   Import run;
   open_database(run.track, true);
   import_keys(run, Source("owners", kOwnerFile), *run.track.owner_tree(), "owner",
@@ -110,6 +112,7 @@ int import_all() {
   if (run.lost_records) {
     fatal("Error!  The tracking database is damaged or could not be written.\n");
   }
+  hold.end();  // a run that failed has said so, and ends with 1
   print("Done!\n");
   return 0;
 }

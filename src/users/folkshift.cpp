@@ -1,5 +1,7 @@
 #include "users/folkshift.h"
 
+#include <optional>
+
 #include "users/convert.h"
 #include "users/in_place.h"
 
@@ -9,12 +11,14 @@ namespace {
 
 struct Switch {
   char letter;
+  bool writes;  ///< to the user file and its index, which must agree
   void (*action)(Run&);
 };
 
 constexpr Switch kSwitches[] = {
-    {'q', convert_qbbs}, {'o', convert_opus},   {'n', convert_vel1},     {'p', convert_vel2},
-    {'s', swap_names},   {'l', renumber_slots}, {'3', recompute_levels}, {'d', list_users},
+    {'q', true, convert_qbbs},     {'o', true, convert_opus}, {'n', true, convert_vel1},
+    {'p', true, convert_vel2},     {'s', true, swap_names},   {'l', true, renumber_slots},
+    {'3', true, recompute_levels}, {'d', false, list_users},
 };
 
 [[noreturn]] void usage() {
@@ -51,7 +55,12 @@ int folkshift_main(Args args) {
   for (const std::string_view argument : args) {
     const users::Switch& chosen = users::switch_of(argument);
     run.switch_text = argument.substr(2);
+    // A stop signal waits until the user file and its index are whole, and ends the run before
+    // the next switch.
+    std::optional<SignalHold> hold;
+    if (chosen.writes) hold.emplace();
     chosen.action(run);
+    if (hold) hold->end();
   }
   return run.rewrite_failed ? 1 : 0;
 }

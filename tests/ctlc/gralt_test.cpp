@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <csignal>
+
 #include "board.h"
 
 namespace velmora::test {
@@ -162,6 +164,18 @@ TEST(DirectoryQuestion, IsAnsweredAtATerminalOrFromAPipe) {
                                       dialogue + "\n"));
     EXPECT_EQ(board.exists("new/misc"), dialogue.ends_with(creating)) << options.input;
   }
+}
+
+TEST(DirectoryQuestion, EndsTheRunAtOnceWhenAStopSignalWaits) {
+  const Board board;
+  // The menu is written before the question is asked, and the signal comes as it is.
+  const RunResult result =
+      board.compile("Menu Main\nEnd\nSystem\nPath Misc new\\misc\n", {},
+                    {.terminal = true, .trap = WriteTrap{.at = 1, .signal = SIGINT}});
+  EXPECT_EQ(result.status, kStatusSignalled + SIGINT);
+  EXPECT_THAT(result.out,
+              EndsWith("\rCreate dir `new\\misc\\' [Y,n]? \n\nStopped by Ctrl-C (SIGINT).\n"));
+  EXPECT_FALSE(board.exists("new/misc"));
 }
 
 TEST(DirectoryQuestion, IsAskedForAllButTheMailersDirectories) {

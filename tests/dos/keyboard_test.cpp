@@ -5,9 +5,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <thread>
 
+#include "dos/signals.h"
 #include "harness/process.h"
 #include "harness/temp_drive.h"
 
@@ -42,6 +44,23 @@ TEST(Keyboard, TakesAKeyFromATerminalWithoutEchoOrEnterAndRestoresIt) {
   while (echoes(terminal)) std::this_thread::yield();
   ASSERT_EQ(::write(keyboard, "y", 1), 1);
   EXPECT_EQ(child.wait(), 'y');
+  EXPECT_TRUE(echoes(terminal));
+  ::close(terminal);
+  ::close(keyboard);
+}
+
+TEST(Keyboard, TakesTheInterruptKeyAsTheSignalThatItStandsFor) {
+  const int keyboard = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_TRUE(keyboard >= 0 && ::grantpt(keyboard) == 0 && ::unlockpt(keyboard) == 0);
+  const int terminal = ::open(::ptsname(keyboard), O_RDWR | O_NOCTTY);
+  ChildProcess child([&] {
+    ::dup2(terminal, STDIN_FILENO);
+    return !dos::read_key() && dos::stop_signal() == SIGINT ? 0 : 1;
+  });
+
+  while (echoes(terminal)) std::this_thread::yield();
+  ASSERT_EQ(::write(keyboard, "\x03", 1), 1);  // Ctrl-C, the terminal's interrupt key
+  EXPECT_EQ(child.wait(), 0);
   EXPECT_TRUE(echoes(terminal));
   ::close(terminal);
   ::close(keyboard);

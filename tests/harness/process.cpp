@@ -193,6 +193,10 @@ int ChildProcess::wait() {
   return status_of(wait_status);
 }
 
+void ChildProcess::send(int signal) const {
+  if (pid_ != 0) ::kill(pid_, signal);
+}
+
 void ChildProcess::kill() {
   if (pid_ == 0) return;
   ::kill(pid_, SIGKILL);

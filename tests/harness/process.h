@@ -11,11 +11,9 @@
 #include <vector>
 
 #include "dos/file.h"
+#include "support/program.h"  // kStatusSignalled, for a process that a signal ended
 
 namespace velmora::test {
-
-/// The status of a process that a signal ended is this plus the signal's number.
-inline constexpr int kStatusSignalled = 128;
 
 /// Where a run is stopped: as its `at`th write returns, with this signal (see write_trap.h).
 struct WriteTrap {
@@ -69,6 +67,7 @@ class ChildProcess {
 
   /// Waits for the exit status.
   int wait();
+  void send(int signal) const;
   void kill();
 
  private:

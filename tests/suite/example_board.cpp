@@ -1,6 +1,8 @@
 #include "suite/example_board.h"
 
 #include <cstdlib>
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "support/strings.h"
@@ -45,6 +47,67 @@ RunResult ExampleBoard::run_command(std::string_view command, RunOptions options
   options.input = "y\ny\n";
   options.environment["VELMORA"] = "C:\\Vel\\Vel.Prm";
   return run(std::string(str_word(command, " ", 1)), args, options);
+}
+
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> words;
+  for (int n = 1; !str_word(text, " ", n).empty(); ++n) words.emplace_back(str_word(text, " ", n));
+  return words;
+}
+
+std::vector<std::string> changes(const Files& from, const Files& to) {
+  std::vector<std::string> names;
+  for (const auto& [name, content] : from) {
+    if (const auto found = to.find(name); found == to.end() || found->second != content) {
+      names.push_back(name);
+    }
+  }
+  for (const auto& [name, content] : to) {
+    if (!from.contains(name)) names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> torn(const Files& before, const Files& whole, const Files& after,
+                              std::span<const char* const> groups) {
+  std::vector<std::string> names;
+  const auto state = [&](const std::string& name) {
+    const auto find = [&](const Files& files) {
+      const auto found = files.find(name);
+      return found == files.end() ? std::optional<std::string>() : found->second;
+    };
+    const auto now = find(after);
+    return std::pair(now == find(before), now == find(whole));
+  };
+  std::set<std::string> all;
+  for (const Files* files : {&before, &whole, &after}) {
+    for (const auto& [name, content] : *files) all.insert(name);
+  }
+  for (const std::string& name : all) {
+    if (state(name) == std::pair(false, false)) names.push_back(name);
+  }
+  for (const char* group : groups) {
+    bool old = false;
+    bool made = false;
+    for (const std::string& name : words_of(group)) {
+      const auto [as_before, as_whole] = state("vel/" + name);
+      old = old || (as_before && !as_whole);
+      made = made || (as_whole && !as_before);
+    }
+    if (old && made) names.emplace_back(group);
+  }
+  return names;
+}
+
+void add_news(const ExampleBoard& board) {
+  std::string language = board.read("vel/lang/english.zdo");
+  language.insert(language.find(":global\n") + 8, "fair_winds = \"Fair winds.\\n\";\n");
+  board.write("vel/lang/english.zdo", language + "answer = \"The heron.\";\n");
+  board.write("vel/misc/welcome.qsf", board.read("vel/misc/welcome.qsf") + "Tea at four.\n");
+  board.write("vel/misc/logo.ans", board.read("vel/misc/logo.ans") + "~");
+  board.write("vel/msg/lobby/4.msg", board.read("vel/msg/lobby/2.msg"));
+  board.write("vel/msg/birds/3.msg", board.read("vel/msg/birds/2.msg"));
+  board.write("vel/trkmsg.dbf", kNewTrackedMessage);
 }
 
 }  // namespace velmora::test

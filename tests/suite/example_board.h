@@ -2,7 +2,10 @@
 #pragma once
 
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "harness/process.h"
 #include "harness/temp_drive.h"
@@ -31,6 +34,27 @@ inline constexpr const char* kBoardCommands[] = {
     "ringtally 1 5",
 };
 
+/// The files of the tracking database, in "vel".
+inline constexpr const char* kTrackingFiles =
+    "trkmsg.db trkmsg.i00 trkmsg.i01 trkmsg.i02 trkown.i00 trkarea.i00";
+
+/// Files that the board reads together: one of them new and another old is as bad as a torn one.
+inline constexpr const char* kTogether[] = {
+    "marea.dat marea.idx", "farea.dat farea.idx",       "area.dat area.ndx area.idx",
+    "user.bbs user.idx",   "msg/help.vtd msg/help.vti", kTrackingFiles,
+};
+
+/// The words of a list such as kTrackingFiles.
+std::vector<std::string> words_of(std::string_view text);
+
+/// The names of the files that differ between the two.
+std::vector<std::string> changes(const Files& from, const Files& to);
+
+/// The files that are neither as they were nor as a whole run leaves them, and the groups (of
+/// files in "vel") that are part old and part new.
+std::vector<std::string> torn(const Files& before, const Files& whole, const Files& after,
+                              std::span<const char* const> groups = kTogether);
+
 /// An export of the tracking database that holds a message the database lacks, for ledgin.
 inline constexpr const char* kNewTrackedMessage =
     R"("NEW","IDA","Help","41","0","2","03/07/1995","10:20:44")";
@@ -53,5 +77,10 @@ class ExampleBoard : public TempDrive {
  private:
   std::string setup_output_;
 };
+
+/// What has happened since the programs last ran: more strings in the language, new display
+/// source and art, new mail in both *.msg areas, and a message to import into the tracking
+/// database.
+void add_news(const ExampleBoard& board);
 
 }  // namespace velmora::test

@@ -6,11 +6,9 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "suite/example_board.h"
-#include "support/strings.h"
 
 namespace velmora::test {
 namespace {
@@ -35,9 +33,6 @@ struct Row {
 };
 
 std::ostream& operator<<(std::ostream& out, const Row& row) { return out << row.command; }
-
-constexpr const char* kTrackingFiles =
-    "trkmsg.db trkmsg.i00 trkmsg.i01 trkmsg.i02 trkown.i00 trkarea.i00";
 
 constexpr Row kRows[] = {
     {.command = "gralt vel -x -2a -u",
@@ -72,12 +67,6 @@ constexpr Row kRows[] = {
     {"ringtally 1 5", "bbstat01.bbs"},
 };
 
-/// Files that the board reads together: one of them new and another old is as bad as a torn one.
-constexpr const char* kTogether[] = {
-    "marea.dat marea.idx", "farea.dat farea.idx",       "area.dat area.ndx area.idx",
-    "user.bbs user.idx",   "msg/help.vtd msg/help.vti", kTrackingFiles,
-};
-
 struct NodeHold {
   const char* what;
   Hold hold;
@@ -97,72 +86,6 @@ bool is_base_file(std::string_view name) {
                                               ".i00", ".i01", ".i02"};
   return std::ranges::any_of(kExtensions,
                              [&](std::string_view end) { return name.ends_with(end); });
-}
-
-std::vector<std::string> words_of(std::string_view text) {
-  std::vector<std::string> words;
-  for (int n = 1; !str_word(text, " ", n).empty(); ++n) words.emplace_back(str_word(text, " ", n));
-  return words;
-}
-
-/// What has happened since the programs last ran: more strings in the language, new display
-/// source and art, new mail in both *.msg areas, and a message to import into the tracking
-/// database.
-void add_news(const ExampleBoard& board) {
-  std::string language = board.read("vel/lang/english.zdo");
-  language.insert(language.find(":global\n") + 8, "fair_winds = \"Fair winds.\\n\";\n");
-  board.write("vel/lang/english.zdo", language + "answer = \"The heron.\";\n");
-  board.write("vel/misc/welcome.qsf", board.read("vel/misc/welcome.qsf") + "Tea at four.\n");
-  board.write("vel/misc/logo.ans", board.read("vel/misc/logo.ans") + "~");
-  board.write("vel/msg/lobby/4.msg", board.read("vel/msg/lobby/2.msg"));
-  board.write("vel/msg/birds/3.msg", board.read("vel/msg/birds/2.msg"));
-  board.write("vel/trkmsg.dbf", kNewTrackedMessage);
-}
-
-/// The names of the files that differ between the two.
-std::vector<std::string> changes(const Files& from, const Files& to) {
-  std::vector<std::string> names;
-  for (const auto& [name, content] : from) {
-    if (const auto found = to.find(name); found == to.end() || found->second != content) {
-      names.push_back(name);
-    }
-  }
-  for (const auto& [name, content] : to) {
-    if (!from.contains(name)) names.push_back(name);
-  }
-  return names;
-}
-
-/// The files that are neither as they were nor as a whole run leaves them, and the files of a
-/// group that is part old and part new.
-std::vector<std::string> torn(const Files& before, const Files& whole, const Files& after) {
-  std::vector<std::string> names;
-  const auto state = [&](const std::string& name) {
-    const auto find = [&](const Files& files) {
-      const auto found = files.find(name);
-      return found == files.end() ? std::optional<std::string>() : found->second;
-    };
-    const auto now = find(after);
-    return std::pair(now == find(before), now == find(whole));
-  };
-  std::set<std::string> all;
-  for (const Files* files : {&before, &whole, &after}) {
-    for (const auto& [name, content] : *files) all.insert(name);
-  }
-  for (const std::string& name : all) {
-    if (state(name) == std::pair(false, false)) names.push_back(name);
-  }
-  for (const char* group : kTogether) {
-    bool old = false;
-    bool made = false;
-    for (const std::string& name : words_of(group)) {
-      const auto [as_before, as_whole] = state("vel/" + name);
-      old = old || (as_before && !as_whole);
-      made = made || (as_whole && !as_before);
-    }
-    if (old && made) names.emplace_back(group);
-  }
-  return names;
 }
 
 /// An area data file whose run ended before it closed the ring of back links: as a whole run
