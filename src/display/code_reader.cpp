@@ -22,11 +22,11 @@ std::size_t access_length(std::string_view rest) {
   return length < rest.size() && !is_access_character(rest[length]) ? length + 1 : length;
 }
 
-/// A key test's keys and the blank after them, when they are there; none of its own words
+/// A key test's keys, and the blank after them where there is one. None of its own words
 /// compiles to them.
 std::size_t keys_length(std::string_view rest) {
   const std::size_t keys = leading(rest.substr(0, kMaxKeys), is_key).size();
-  return rest.substr(keys).starts_with(' ') ? keys + 1 : 0;
+  return rest.substr(keys).starts_with(' ') ? keys + 1 : keys;
 }
 
 /// How many bytes belong to a code. That may be more than the rest of the file.

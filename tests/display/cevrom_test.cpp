@@ -230,8 +230,10 @@ TEST(RoundTrip, SpellsOutWhatTheUsualFormWouldChange) {
        "[16 97 88 32][16 97 120 59 121 32][16 97 120 93 121 32][16 97 32][16 102 120 0]"},
       {hex("10 'a'") + std::string(120, 'x'), "[16 97" + repeated(" 120", 119) + "]x"},
       {hex("17 't' 00 13 01 17 't' 07 01 3C"), "[23 116 0 19 1][23 116 7 1 60]"},
-      // Keys, whose blank the compiler would run-code with those after it.
+      // Keys, whose blank the compiler would run-code with those after it, and keys without a
+      // blank, which it would run-code themselves or with a run after them.
       {hex("17 6B 49 'Z8 ' 20 20 20 17 6B 4E 20"), "[ifkey 90 56 32]   [ifnotkey 32]"},
+      {hex("17 6B 49 'A' 19 'A' 05 17 6B 4E 'AAAAA'"), "[ifkey 65]AAAAA[ifnotkey 65 65 65 65 65]"},
       // A repeat after a byte that begins no code, which its text would make one with.
       {hex("10 19 '8' 04 10 19 'a' 00 'Q1'"), "[16][repeat 56 4][16][repeat 97 0]Q1"},
       // Text after such a byte, whose first byte the compiler would make a run of with the rest.
