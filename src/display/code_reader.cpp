@@ -22,11 +22,11 @@ std::size_t access_length(std::string_view rest) {
   return length < rest.size() && !is_access_character(rest[length]) ? length + 1 : length;
 }
 
-/// A key test's keys and the blank after them, when they are there; none of its own words
+/// A key test's keys, and the blank after them where there is one. None of its own words
 /// compiles to them.
 std::size_t keys_length(std::string_view rest) {
   const std::size_t keys = leading(rest.substr(0, kMaxKeys), is_key).size();
-  return rest.substr(keys).starts_with(' ') ? keys + 1 : 0;
+  return rest.substr(keys).starts_with(' ') ? keys + 1 : keys;
 }
 
 /// How many bytes belong to a code. That may be more than the rest of the file.
@@ -73,6 +73,19 @@ const TokenEntry* find_leading_code(std::string_view bytes) {
   return nullptr;
 }
 
+/// How many bytes the board reads as one code when they begin with these: as many as the codes
+/// that begin alike have.
+std::size_t board_code_length(std::string_view bytes) {
+  const auto longer_code_begins = [&](std::size_t length) {
+    return std::ranges::any_of(kTokenTable, [&](const TokenEntry& row) {
+      return row.code.size() > length && row.code.starts_with(bytes.substr(0, length));
+    });
+  };
+  std::size_t length = 1;
+  while (length < bytes.size() && longer_code_begins(length)) ++length;
+  return length;
+}
+
 }  // namespace
 
 void CodeWindow::refill() {
@@ -98,6 +111,17 @@ Code read_code(std::string_view bytes) {
     return sized_code(CodeKind::kLevelTest, bytes, kLevelTestLength);
   }
   return {CodeKind::kRaw, bytes.substr(0, 1)};
+}
+
+Code CodeReader::read(std::size_t position, std::string_view bytes) {
+  const Code code = read_code(bytes);
+  if (taken_with_raw(position)) {
+    // The board goes on after the bytes that it took, and so must a code that is read among them.
+    if (position + code.bytes.size() > raw_end_) return {CodeKind::kRaw, bytes.substr(0, 1)};
+  } else if (code.kind == CodeKind::kRaw) {
+    raw_end_ = position + std::max(code.bytes.size(), board_code_length(bytes));
+  }
+  return code;
 }
 
 std::string_view access_text(std::string_view operands) {

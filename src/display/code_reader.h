@@ -19,6 +19,9 @@ class CodeWindow {
   std::string_view ahead() const { return ahead_; }
   std::size_t position() const { return position_; }
 
+  /// True when `ahead` runs to the end of the file.
+  bool holds_the_rest() const { return !input_.peek(); }
+
   void advance(std::size_t count) {
     position_ += count;
     ahead_.remove_prefix(count);
@@ -41,8 +44,9 @@ enum class CodeKind : u8 {
   kAttribute,  ///< in either form; the attribute is in the last byte
   kToken,      ///< a code of the token table, with its operands
   kLevelTest,  ///< one that is spelt with a suffix
-  kRaw,        ///< a byte that begins no code, a code that the file ends in the middle of, or a
-               ///< jump whose target is no number
+  kRaw,        ///< a byte that begins no code, a code that the file ends in the middle of, a
+               ///< jump whose target is no number, or a byte that the board reads with one that
+               ///< begins no code
 };
 
 struct Code {
@@ -55,6 +59,21 @@ struct Code {
 
 /// The code at the front of the bytes, which must begin with one that is not text.
 Code read_code(std::string_view bytes);
+
+/// Reads the codes of a file in order. The bytes that the board takes with one that begins no code
+/// begin no code of their own that reaches past them: such a byte is read alone.
+class CodeReader {
+ public:
+  /// The code at the position, at the front of the bytes, which must begin with one that is not
+  /// text.
+  Code read(std::size_t position, std::string_view bytes);
+
+  /// True at a byte that the board takes with one before it that began no code.
+  bool taken_with_raw(std::size_t position) const { return position < raw_end_; }
+
+ private:
+  std::size_t raw_end_ = 0;
+};
 
 /// The bytes before the first that does not belong.
 std::string_view leading(std::string_view bytes, auto belongs) {

@@ -39,24 +39,101 @@ std::optional<std::string> suffix_word(const Code& test) {
   return word;
 }
 
-/// False for a token whose usual spelling would compile to other bytes.
-bool spelt_as_token(const Code& token) {
-  const std::string_view operands = token.operands();
-  switch (token.row->handler) {
-    case Handler::kAccess:
-    case Handler::kAccessFile: {
-      const std::string_view text = access_text(operands);
-      return !text.empty() && operands.substr(text.size()) == " " &&
-             std::ranges::all_of(text, stays_lowered);
-    }
-    case Handler::kSetPriv:
-    case Handler::kMsgAttr: return stays_raised(operands[0]);
-    case Handler::kIfTime: {
-      const auto comparison = Comparison{static_cast<u8>(operands[0])};
-      return comparison >= Comparison::kGreater && comparison <= Comparison::kLessOrEqual;
-    }
-    default: return true;
+/// A byte that the source holds as text and the compiler reads back as it is, or in a run.
+bool written_as_text(char c) { return is_text(c) && c != '\r' && c != '\n'; }
+
+bool is_comparison(char c) {
+  const auto comparison = Comparison{static_cast<u8>(c)};
+  return comparison >= Comparison::kGreater && comparison <= Comparison::kLessOrEqual;
+}
+
+/// How far into a code a source can put a label. The compiler writes a jump's digits at once.
+std::size_t reach_for_labels(const Code& code) {
+  const bool jump = code.kind == CodeKind::kToken && code.row->handler == Handler::kGoto;
+  return jump ? code.row->code.size() + 1 : code.bytes.size();
+}
+
+/// What the source holds for the bytes at a position: one code, or text up to the next.
+struct Item {
+  const CodeWindow& window;
+  std::optional<Code> code;    ///< none for text
+  bool taken_with_raw;         ///< the board takes it with a byte before that begins no code
+  std::size_t label_distance;  ///< from the item to the target of the next label
+
+  std::string_view rest() const { return window.ahead(); }
+  bool is(CodeKind kind) const { return code && code->kind == kind; }
+  bool is_token(Handler handler) const {
+    return is(CodeKind::kToken) && code->row->handler == handler;
   }
+  bool is_access() const { return is_token(Handler::kAccess) || is_token(Handler::kAccessFile); }
+  bool is_key_test() const {
+    return is(CodeKind::kToken) &&
+           (code->row->code == kCodeIfKeys || code->row->code == kCodeIfNotKeys);
+  }
+  std::string_view operands() const { return is(CodeKind::kToken) ? code->operands() : ""; }
+  bool holds_label() const { return code && label_distance < reach_for_labels(*code); }
+};
+
+/// True when text begins with a run that the compiler would code, once the runs after it are
+/// written out as text: the compiler codes the text up to the next bracket as one.
+bool begins_run(const Item& text) {
+  constexpr std::size_t kRepeatLength = 3;
+  const std::string_view rest = text.rest();
+  const char first = rest[0];
+  std::size_t shown = 0;
+  std::size_t at = 0;
+  while (shown < kShortestRun) {
+    if (at == text.label_distance) return false;  // a label's definition ends the text
+    // Where the rest is not at hand yet, a number is the spelling that is right either way.
+    if (at == rest.size()) return !text.window.holds_the_rest();
+    const std::string_view next =
+        rest.substr(at, std::min(text.label_distance - at, kRepeatLength));
+    if (next[0] == first) {
+      ++shown;
+      ++at;
+    } else if (next.size() == kRepeatLength && next[0] == DispOpRepeat && next[1] == first) {
+      shown += static_cast<u8>(next[2]);
+      at += kRepeatLength;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+/// True where the usual spelling of an item would compile to other bytes, so that it is spelt as
+/// its numbers. The cases go in the order in which the operator's page lists them.
+bool spelt_as_numbers(const Item& item) {
+  const std::string_view operands = item.operands();
+  const std::string_view access = access_text(operands);
+  // A byte that begins no code, what there is of a code that the file ends in the middle of, and
+  // a jump whose target is not five digits.
+  if (item.is(CodeKind::kRaw)) return true;
+  // A level that would make another word, or no level test.
+  if (item.is(CodeKind::kLevelTest) && !suffix_word(*item.code)) return true;
+  // A privilege or a message attribute that the compiler would raise, or that ends a word.
+  if ((item.is_token(Handler::kSetPriv) || item.is_token(Handler::kMsgAttr)) &&
+      !stays_raised(operands[0])) {
+    return true;
+  }
+  // An access text that the compiler would lower or end early, or that does not end in a blank.
+  if (item.is_access() && (!std::ranges::all_of(access, stays_lowered) || access.empty() ||
+                           operands.substr(access.size()) != " ")) {
+    return true;
+  }
+  // A time test whose comparison is none of the six.
+  if (item.is_token(Handler::kIfTime) && !is_comparison(operands[0])) return true;
+  // The keys of a key test, with their blank or without it.
+  if (item.is_key_test() && !operands.empty()) return true;
+  // A run of a byte that is no text of its own, or of a line end.
+  if (item.is_token(Handler::kRepeat) && !written_as_text(operands[0])) return true;
+  // A byte of text among those that the board reads with one that begins no code, when it begins
+  // a run, with the runs after it.
+  if (!item.code && item.taken_with_raw && written_as_text(item.rest()[0]) && begins_run(item)) {
+    return true;
+  }
+  // A code that a label falls inside.
+  return item.holds_label();
 }
 
 class Decompiler {
@@ -73,7 +150,7 @@ class Decompiler {
         output_.write("[\n]");
         column_ = 1;
       }
-      window.advance(write_item(window.ahead()));
+      window.advance(write_item(window));
     }
   }
 
@@ -94,37 +171,32 @@ class Decompiler {
   }
 
   /// Returns the number of bytes taken.
-  std::size_t write_item(std::string_view rest) {
+  std::size_t write_item(const CodeWindow& window) {
+    const std::string_view rest = window.ahead();
     const std::size_t label_distance =
         next_label_ == jumps_.end() ? std::string_view::npos : next_label_->first - position_;
-    if (is_text(rest[0])) {
-      const bool first_of_run = after_raw_ && first_run(rest).size() >= kShortestRun;
-      after_raw_ = false;
-      // The board reads the byte after one that began no code as that code's second, so it must
-      // stay a byte of its own: the compiler would make a repeat code of a run that it begins.
-      if (first_of_run && rest[0] != '\r' && rest[0] != '\n') {
-        print("[%d]", static_cast<u8>(rest[0]));
-        return 1;
+    const bool taken_with_raw = codes_.taken_with_raw(position_);
+    Item item{window, std::nullopt, taken_with_raw, label_distance};
+    if (!is_text(rest[0])) item.code = codes_.read(position_, rest);
+    if (!item.code) {
+      // Text that the board reads with a byte that begins no code is written a byte at a time.
+      if (!spelt_as_numbers(item)) {
+        return write_text(rest.substr(0, label_distance), taken_with_raw ? 1 : rest.size());
       }
-      return write_text(rest.substr(0, label_distance));
+      print("[%d]", static_cast<u8>(rest[0]));
+      return 1;
     }
-    const Code code = read_code(rest);
-    if (label_distance < reach_for_labels(code)) {
-      write_around_labels(code);
-      return code.bytes.size();
+    if (spelt_as_numbers(item)) {
+      write_numbers(item);
+    } else {
+      write_usual(*item.code);
     }
-    switch (code.kind) {
-      case CodeKind::kAttribute: write(colour_bracket(static_cast<u8>(code.bytes.back()))); break;
-      case CodeKind::kToken: write_token(code); break;
-      case CodeKind::kLevelTest: write_level_test(code); break;
-      case CodeKind::kRaw: write_raw(code); break;
-    }
-    after_raw_ = code.kind == CodeKind::kRaw;
-    return code.bytes.size();
+    return item.code->bytes.size();
   }
 
-  /// Writes text up to the next code, or until a line has to be split. Returns its length.
-  std::size_t write_text(std::string_view text) {
+  /// Writes text up to the next code, or until a line has to be split, with no more than so many
+  /// bytes that stand for themselves. Returns its length.
+  std::size_t write_text(std::string_view text, std::size_t most_plain) {
     if (text.starts_with('[')) {
       write("[[");
       return 1;
@@ -144,7 +216,7 @@ class Decompiler {
       return 1;
     }
     if (split_lines_) text = text.substr(0, kSplitColumn - column_);
-    text = plain_text(text);
+    text = plain_text(text.substr(0, most_plain));
     write(text);
     if (split_lines_) {
       if (const auto line_end = str_last_of(text, kLineEnd)) column_ = text.size() - *line_end - 1;
@@ -167,11 +239,16 @@ class Decompiler {
     return text.substr(0, end);
   }
 
-  void write_token(const Code& token) {
-    if (!spelt_as_token(token)) {
-      write_numbers(token);
-      return;
+  void write_usual(const Code& code) {
+    switch (code.kind) {
+      case CodeKind::kAttribute: write(colour_bracket(static_cast<u8>(code.bytes.back()))); break;
+      case CodeKind::kToken: write_token(code); break;
+      case CodeKind::kLevelTest: print("[%s]", *suffix_word(code)); break;
+      case CodeKind::kRaw: break;  // always spelt as numbers
     }
+  }
+
+  void write_token(const Code& token) {
     const std::string_view operands = token.operands();
     const auto byte = [&](std::size_t i) { return static_cast<u8>(operands[i]); };
     const std::string_view name = token.row->name;
@@ -192,14 +269,6 @@ class Decompiler {
     }
   }
 
-  void write_level_test(const Code& test) {
-    if (const std::optional<std::string> word = suffix_word(test)) {
-      print("[%s]", *word);
-    } else {
-      write_numbers(test);
-    }
-  }
-
   /// A word whose operands are decimal words of their own. A repeated sequence has a number for
   /// each of its bytes, so the bracket is made up in one buffer and written at once.
   void write_bracket(std::string_view name, std::string_view operands) {
@@ -216,35 +285,31 @@ class Decompiler {
     write(std::string_view(bracket_.data(), end));
   }
 
-  /// Spells every byte of a code as a number, which compiles to that byte.
-  void write_numbers(const Code& code) {
-    write_bracket(std::to_string(static_cast<u8>(code.bytes[0])), code.bytes.substr(1));
-  }
-
-  /// What is no whole code is spelt so that it compiles to the same bytes.
-  void write_raw(const Code& code) {
-    const Handler handler = code.row != nullptr ? code.row->handler : Handler::kNone;
-    if (handler == Handler::kLocate || handler == Handler::kRepeat ||
-        handler == Handler::kRepeatSeq) {
+  /// Spells a code so that each of its bytes compiles from a number: under its word where that
+  /// writes its code alone and takes the rest as numbers, with a label among the numbers where
+  /// one falls inside.
+  void write_numbers(const Item& item) {
+    const Code& code = *item.code;
+    if (item.holds_label()) {
+      write_around_labels(code);
+    } else if (takes_numbers(code.row)) {
       write_bracket(code.row->name, code.operands());
     } else {
-      write_numbers(code);
+      write_bracket(std::to_string(static_cast<u8>(code.bytes[0])), code.bytes.substr(1));
     }
   }
 
-  /// How far into a code a source can put a label. The compiler writes a jump's digits at once.
-  static std::size_t reach_for_labels(const Code& code) {
-    return is_jump(code) ? code.row->code.size() + 1 : code.bytes.size();
-  }
-
-  static bool is_jump(const Code& code) {
-    return code.kind == CodeKind::kToken && code.row->handler == Handler::kGoto;
+  static bool takes_numbers(const TokenEntry* row) {
+    if (row == nullptr) return false;
+    return row->handler == Handler::kLocate || row->handler == Handler::kRepeat ||
+           row->handler == Handler::kRepeatSeq || row->code == kCodeIfKeys ||
+           row->code == kCodeIfNotKeys;
   }
 
   /// A label falls inside this code, as `[locate /here 5 10]` puts it. The code is spelt a byte at
   /// a time with the label's definition among the numbers; a jump keeps its target as a label.
   void write_around_labels(const Code& code) {
-    const bool jump = is_jump(code);
+    const bool jump = code.kind == CodeKind::kToken && code.row->handler == Handler::kGoto;
     const std::size_t numbered = jump ? code.row->code.size() : code.bytes.size();
     std::string words;
     std::size_t at = 0;
@@ -278,15 +343,9 @@ class Decompiler {
     print("[menu_cmd %s]", name.empty() ? std::to_string(code) : name);
   }
 
-  /// The repeated byte is written out as text where the compiler reads that back as the same
-  /// bytes. Not after a byte that began no code: the text would take the place of the repeat's
-  /// code after it, and could make a code of the two. Nor a byte that is no text of its own.
+  /// The repeated byte written out as text, each `[` doubled.
   void write_repeated(const Code& repeat) {
     const char byte = repeat.operands()[0];
-    if (after_raw_ || !is_text(byte) || byte == '\r' || byte == '\n') {
-      write_bracket(repeat.row->name, repeat.operands());
-      return;
-    }
     const auto count = static_cast<u8>(repeat.operands()[1]);
     repeated_.assign(byte == '[' ? 2 * count : count, byte);
     write(repeated_);
@@ -309,7 +368,7 @@ class Decompiler {
   const JumpTable& jumps_;
   JumpTable::const_iterator next_label_;  ///< the first whose definition is still to be written
   std::size_t position_ = 0;              ///< of the item being written
-  bool after_raw_ = false;                ///< the last item was a byte that began no code
+  CodeReader codes_;
   const OpIndex op_index_ = tok_init_op_index();
   bool split_lines_;
   OutStream& output_;
@@ -322,10 +381,11 @@ class Decompiler {
 
 JumpTable build_jump_table(InStream& input) {
   JumpTable jumps;
+  CodeReader codes;
   for (CodeWindow window(input); !window.ahead().empty();) {
     window.advance(leading(window.ahead(), [](char c) { return is_text(c); }).size());
     if (window.ahead().empty() || is_text(window.ahead()[0])) continue;
-    const Code code = read_code(window.ahead());
+    const Code code = codes.read(window.position(), window.ahead());
     if (code.kind == CodeKind::kToken && code.row->handler == Handler::kGoto) {
       jumps.try_emplace(jump_target(code), jumps.size());
     }

@@ -230,12 +230,19 @@ TEST(RoundTrip, SpellsOutWhatTheUsualFormWouldChange) {
        "[16 97 88 32][16 97 120 59 121 32][16 97 120 93 121 32][16 97 32][16 102 120 0]"},
       {hex("10 'a'") + std::string(120, 'x'), "[16 97" + repeated(" 120", 119) + "]x"},
       {hex("17 't' 00 13 01 17 't' 07 01 3C"), "[23 116 0 19 1][23 116 7 1 60]"},
-      // Keys, whose blank the compiler would run-code with those after it.
+      // Keys, whose blank the compiler would run-code with those after it, and keys without a
+      // blank, which it would run-code themselves or with a run after them.
       {hex("17 6B 49 'Z8 ' 20 20 20 17 6B 4E 20"), "[ifkey 90 56 32]   [ifnotkey 32]"},
-      // A repeat after a byte that begins no code, which its text would make one with.
-      {hex("10 19 '8' 04 10 19 'a' 00 'Q1'"), "[16][repeat 56 4][16][repeat 97 0]Q1"},
-      // Text after such a byte, whose first byte the compiler would make a run of with the rest.
+      {hex("17 6B 49 'A' 19 'A' 05 17 6B 4E 'AAAAA'"), "[ifkey 65]AAAAA[ifnotkey 65 65 65 65 65]"},
+      // The bytes that the board takes with one that begins no code, which are read on their own:
+      // the first two of a repeat, and a repeat's code that would swallow a jump's.
+      {hex("10 19 '8' 04 10 19 'a' 00 'Q1'"), "[16][25]8[more][16][25]a[0]Q1"},
+      {hex("10 19 01 0F 'V00010' 'x'"), "[16][25][enter][goto L0][/L0]x"},
+      // Text there, whose first byte the compiler would make a run of with the rest, or with a run
+      // after it; after 0x17 and a group of codes of three bytes, the second byte of text.
       {hex("06 'ZZZZx' 16 '[[[[' 06 'QQQQ'"), "[6][90]ZZZx[22][91][[[[[[[6][81]QQQ"},
+      {hex("06 'A' 19 'A' 05 16 'A' 19 'A' 05"), "[6][65]AAAAA[22][65]AAAAA"},
+      {hex("17 'HA' 19 'A' 05"), "[23]H[65]AAAAA"},
       // Jumps whose target is no number.
       {hex("0F 'V' 3F 3F 3F 3F 3F 0F 'V12x'"), "[15 86 63 63 63 63 63][15 86 49 50 120]"},
       // Labels inside codes, where a source can put them.

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -15,10 +16,27 @@ namespace {
 using namespace std::literals;
 using ::testing::EndsWith;
 
-/// Writes display sources of every kind of word, with text, runs and jumps between them.
-class Author {
+/// The choices of a writer of random files, which a seed repeats.
+class Dice {
  public:
-  explicit Author(unsigned seed) : random_(seed) {}
+  explicit Dice(unsigned seed) : random_(seed) {}
+
+  std::size_t below(std::size_t limit) { return random_() % limit; }
+  char one_of(std::string_view choices) { return choices[below(choices.size())]; }
+  std::string letters(std::string_view choices, std::size_t count) {
+    std::string text;
+    for (; count != 0; --count) text += one_of(choices);
+    return text;
+  }
+
+ private:
+  std::mt19937 random_;
+};
+
+/// Writes display sources of every kind of word, with text, runs and jumps between them.
+class Author : Dice {
+ public:
+  using Dice::Dice;
 
   std::string source() {
     defined_.clear();
@@ -135,21 +153,170 @@ class Author {
                  "notequal", "ae", "be"});
   }
 
-  std::string letters(std::string_view choices, std::size_t count) {
-    std::string text;
-    for (; count != 0; --count) text += one_of(choices);
-    return text;
-  }
-
-  std::size_t below(std::size_t limit) { return random_() % limit; }
-  char one_of(std::string_view choices) { return choices[below(choices.size())]; }
   std::string pick(std::initializer_list<const char*> choices) {
     return choices.begin()[below(choices.size())];
   }
 
-  std::mt19937 random_;
   std::set<std::string> defined_;
   std::vector<std::string> used_;
+};
+
+/// Writes compiled files of random bytes and codes: codes cut short, bytes that begin no code
+/// with text and runs after them, key tests with and without their blank, runs of every byte and
+/// jumps to anywhere but among the digits of a jump.
+class Forger : Dice {
+ public:
+  using Dice::Dice;
+
+  std::string file() {
+    file_.clear();
+    jumps_.clear();
+    for (std::size_t pieces = 1 + below(30); pieces != 0; --pieces) piece();
+    if (below(4) == 0) cut_short();
+    aim_jumps();
+    return file_;
+  }
+
+ private:
+  void piece() {
+    switch (below(12)) {
+      case 0:
+      case 1: text(); break;
+      case 2: random_bytes(); break;
+      case 3:
+      case 4: token(); break;
+      case 5: attribute(); break;
+      case 6: file_ += {'\x10', one_of("BQFLX"), any_byte()}; break;
+      case 7: begin_no_code(); break;
+      case 8: keys(); break;
+      case 9: file_ += {'\x19', any_byte(), any_byte()}; break;
+      case 10: jump(); break;
+      default: repeat_sequence(); break;
+    }
+  }
+
+  void text() {
+    if (below(3) == 0) {
+      file_ += std::string(1 + below(8), one_of("AAZ9 -[\xdb\t\r\n"));
+    } else {
+      for (std::size_t count = 1 + below(12); count != 0; --count) file_ += one_of(kText);
+    }
+  }
+
+  /// Any byte but the one at which the board stops reading.
+  void random_bytes() {
+    for (std::size_t count = 1 + below(4); count != 0; --count) {
+      char byte = any_byte();
+      while (byte == '\x1a') byte = any_byte();
+      file_ += byte;
+    }
+  }
+
+  void token() {
+    const display::TokenEntry* row = nullptr;
+    while (row == nullptr || row->code.empty()) {
+      row = &display::kTokenTable[below(display::kTokenTable.size() - 1)];
+    }
+    file_ += row->code;
+    file_ += operands(*row);
+  }
+
+  std::string operands(const display::TokenEntry& row) {
+    using display::Handler;
+    switch (row.handler) {
+      case Handler::kSetPriv:
+      case Handler::kMsgAttr: return {below(2) ? one_of("ANSTZa5;") : any_byte()};
+      case Handler::kLocate:
+      case Handler::kMenuCmd:
+      case Handler::kTextSize:
+      case Handler::kRepeat: return {any_byte(), any_byte()};
+      case Handler::kIfTime:
+        return {static_cast<char>(below(8)), static_cast<char>(1 + below(24)),
+                static_cast<char>(below(2) ? 1 + below(60) : any_byte())};
+      case Handler::kAccess:
+      case Handler::kAccessFile:
+        return letters("abXY,1#;]", below(6)) + (below(4) != 0 ? " " : std::string{one_of(kText)});
+      case Handler::kGoto: jumps_.push_back(file_.size()); return "?????";
+      default: return "";
+    }
+  }
+
+  void attribute() {
+    file_ += display::kCodeAttribute;
+    if (below(2)) file_ += '\x10';
+    file_ += any_byte();
+  }
+
+  /// A byte that the board takes with the next as a code, though the two make none, and then
+  /// text with a run of its own byte.
+  void begin_no_code() {
+    file_ += one_of("\x00\x06\x06\x0e\x0f\x10\x12\x16\x16\x17\x1b\x1f"sv);
+    const char byte = one_of("AZ9 -[\xdb\r\n");
+    file_ += std::string(1 + below(4), byte);
+    if (below(4) == 0) file_ += one_of(kText);
+    file_ += {'\x19', below(4) != 0 ? byte : one_of(kText), static_cast<char>(below(8))};
+  }
+
+  /// Keys of a key test, which the board reads up to a blank.
+  void keys() {
+    file_ += below(2) ? display::kCodeIfKeys : display::kCodeIfNotKeys;
+    file_ += letters("AAB18Z", below(7));
+    if (below(2)) file_ += ' ';
+  }
+
+  void jump() {
+    file_ += "\x0fV";
+    if (below(8) == 0) {  // a target that is no number
+      std::string digits = letters("0123456789", display::kJumpDigits);
+      digits[below(digits.size())] = one_of("?x ");
+      file_ += digits;
+    } else {
+      jumps_.push_back(file_.size());
+      file_ += "?????";
+    }
+  }
+
+  void repeat_sequence() {
+    const std::size_t length = below(5);
+    file_ += display::kCodeRepeatSequence;
+    file_ += static_cast<char>(length);
+    for (std::size_t i = 0; i != length; ++i) file_ += below(2) ? one_of(kText) : any_byte();
+    file_ += any_byte();
+  }
+
+  /// The file ends in the middle of a code.
+  void cut_short() {
+    const std::size_t start = file_.size();
+    switch (below(4)) {
+      case 0: token(); break;
+      case 1: attribute(); break;
+      case 2: jump(); break;
+      default: repeat_sequence(); break;
+    }
+    if (!jumps_.empty() && jumps_.back() >= start) jumps_.pop_back();
+    file_.resize(start + below(file_.size() - start));
+  }
+
+  /// Each jump lands anywhere in the file or at its end, but not among a jump's digits, where
+  /// no source can put a label.
+  void aim_jumps() {
+    for (const std::size_t digits : jumps_) {
+      std::size_t target = 0;
+      do {
+        target = below(file_.size() + 1);
+      } while (std::ranges::any_of(jumps_, [&](std::size_t other) {
+        return target >= other && target < other + display::kJumpDigits;
+      }));
+      file_.replace(digits, display::kJumpDigits, format_text("%05u", target));
+    }
+  }
+
+  static constexpr std::string_view kText = "abcXYZ019 ,;]/[\t\r\n\xb0\xe9";
+
+  char any_byte() { return static_cast<char>(below(256)); }
+
+  std::string file_;
+  std::vector<std::size_t> jumps_;  ///< where the digits of each jump's target go
 };
 
 /// In each of four runs that go side by side.
@@ -219,6 +386,55 @@ TEST_P(RandomSources, ShowTheSameScreenAfterARoundTrip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomSources, ::testing::Values(1, 2, 3, 4));
+
+/// Compiled files of random bytes and codes, in each of four runs.
+constexpr std::size_t kFiles = 500;
+
+std::string compiled_name(char series, std::size_t i) {
+  return format_text("%c%04u.bbs", series, i);
+}
+
+std::string source_name(char series, std::size_t i) { return format_text("%c%04u.qsf", series, i); }
+
+std::string hex_bytes(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) text += format_text("%02X ", static_cast<unsigned char>(c));
+  return text;
+}
+
+class RandomFiles : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(RandomFiles, ComeBackAsTheSameBytesOrTheSameScreen) {
+  const TempDrive drive;
+  Forger forger(GetParam());
+  for (std::size_t i = 0; i < kFiles; ++i) drive.write(compiled_name('d', i), forger.file());
+  const auto decompile_and_compile = [&](char from, char into, std::size_t step) {
+    for (std::size_t i = 0; i < kFiles; i += step) {
+      ASSERT_EQ(run("cevrom", {compiled_name(from, i), source_name(into, i)}).status, 0);
+    }
+    compile_series(into);
+  };
+  decompile_and_compile('d', 'e', 1);
+  // A run or a colour that came back in another form now has the compiler's, and so its bytes stay.
+  constexpr std::size_t kStep = 3;
+  decompile_and_compile('e', 'f', kStep);
+
+  std::size_t failures = 0;
+  for (std::size_t i = 0; i < kFiles && failures < 5; ++i) {
+    const std::string first = drive.read(compiled_name('d', i));
+    const std::string again = drive.read(compiled_name('e', i));
+    const bool same_screen = first == again || Screen(first).marks() == Screen(again).marks();
+    const bool same_bytes = i % kStep != 0 || drive.read(compiled_name('f', i)) == again;
+    EXPECT_TRUE(same_screen) << hex_bytes(first) << "\n"
+                             << drive.read(source_name('e', i)) << "\n"
+                             << hex_bytes(again) << "\n"
+                             << first_difference(Screen(first).marks(), Screen(again).marks());
+    EXPECT_TRUE(same_bytes) << drive.read(source_name('f', i));
+    failures += static_cast<std::size_t>(!same_screen || !same_bytes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomFiles, ::testing::Values(1, 2, 3, 4));
 
 }  // namespace
 }  // namespace velmora::test

@@ -48,9 +48,19 @@ class Screen {
     return std::string(taken);
   }
 
-  /// The bytes through the first blank, which ends an access text or a list of keys.
-  static std::string take_through_blank(std::string_view& bytes) {
-    return take_text(bytes, std::min(bytes.find(' '), bytes.size() - 1) + 1);
+  /// An access text: up to 119 characters from 0x21 to 0x7F, and the byte that ends it.
+  static void take_access_text(std::string_view& bytes) {
+    std::size_t length = 0;
+    const auto in_text = [&](std::size_t at) { return bytes[at] > 0x20 && bytes[at] < 0x7F + 1; };
+    while (length < 119 && length < bytes.size() && in_text(length)) ++length;
+    take_text(bytes, length < bytes.size() && !in_text(length) ? length + 1 : length);
+  }
+
+  /// A list of keys, each a capital or a digit from 1 to 8, and the blank that ends it. A byte that
+  /// is no key ends the list as well, and stays.
+  static void take_keys(std::string_view& bytes) {
+    const std::size_t keys = bytes.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ12345678");
+    take_text(bytes, keys != bytes.npos && bytes[keys] == ' ' ? keys + 1 : keys);
   }
 
   /// Plays codes in order. Only the file's own items can be jumped to, not those of a sequence.
@@ -110,7 +120,6 @@ class Screen {
 
   /// Takes the operands of a code that is no text and no screen code.
   void board_code(Byte first, std::string_view& codes) {
-    const std::string_view all = codes;
     switch (first) {
       case 0x06: take(codes); return;
       case 0x0F: take(codes); return;
@@ -119,9 +128,7 @@ class Screen {
         if (std::string_view("BQFLX").find(static_cast<char>(form)) != std::string_view::npos) {
           take(codes);
         } else if (form == 'a' || form == 'f') {
-          take_through_blank(codes);
-        } else if (form < '1' || form > '8') {
-          codes = all;  // no code: the byte alone, as the decompiler takes it
+          take_access_text(codes);
         }
         return;
       }
@@ -145,7 +152,7 @@ class Screen {
       if (area == 'a' || area == 'i' || area == 'n' || area == 'B') take(codes);
     } else if (group == 0x6B) {
       const Byte test = take(codes);
-      if (test == 'I' || test == 'N') take_through_blank(codes);
+      if (test == 'I' || test == 'N') take_keys(codes);
     }
   }
 
