@@ -286,43 +286,41 @@ TEST_F(Transfer, AnImportKilledAtAnyWriteIsNeverPassedOffAsWhole) {
   const std::multiset<std::string> after = lines_of(quoted_text(messages + added));
   const auto sound = database();
 
-  // Ctrl-C as well, so that nothing that it may come to do on the way out can pass for a whole run.
-  for (const int signal : {SIGKILL, SIGINT}) {
-    int stops = 0;
-    for (int at = 1;; ++at) {
-      SCOPED_TRACE(format_text("signal %d at write %d", signal, at));
-      restore(sound);
-      const RunResult killed = ledgin("", "", added, {.trap = WriteTrap{at, signal}});
-      if (killed.writes >= 0) break;
-      ASSERT_EQ(killed.status, kStatusSignalled + signal);
-      ++stops;
+  // Ctrl-C and the like wait until the import is whole: the table of stop signals shows that.
+  int stops = 0;
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE(format_text("killed at write %d", at));
+    restore(sound);
+    const RunResult killed = ledgin("", "", added, {.trap = WriteTrap{at, SIGKILL}});
+    if (killed.writes >= 0) break;
+    ASSERT_EQ(killed.status, kStatusSignalled + SIGKILL);
+    ++stops;
 
-      RunResult check;
-      const std::multiset<std::string> left = exported_messages(check);
-      if (check.status == 0) {
-        EXPECT_THAT(check.out, Not(HasSubstr("Error")));
-        EXPECT_TRUE(left == before || left == after);
-      } else {
-        EXPECT_EQ(check.status, 1);
-        EXPECT_THAT(check.out, HasSubstr("Error!  "));
-      }
-
-      const RunResult again = ledgin("", "", added);
-      if (again.status == 0) {
-        EXPECT_THAT(again.out, EndsWith("Done!\n"));
-        EXPECT_EQ(exported_messages(check), after);
-        EXPECT_EQ(check.status, 0) << check.out;
-        continue;
-      }
-      EXPECT_EQ(again.status, 1);
-      EXPECT_THAT(again.out, EndsWith("the tracking database needs the check of LEDGOUT -.\n"));
-      EXPECT_NE(check.status, 0) << "a database that refuses an import passed its check";
-
-      EXPECT_THAT(left, ::testing::IsSupersetOf(before));
-      EXPECT_EQ(rebuilt_with(added), after);
+    RunResult check;
+    const std::multiset<std::string> left = exported_messages(check);
+    if (check.status == 0) {
+      EXPECT_THAT(check.out, Not(HasSubstr("Error")));
+      EXPECT_TRUE(left == before || left == after);
+    } else {
+      EXPECT_EQ(check.status, 1);
+      EXPECT_THAT(check.out, HasSubstr("Error!  "));
     }
-    EXPECT_GT(stops, 0);
+
+    const RunResult again = ledgin("", "", added);
+    if (again.status == 0) {
+      EXPECT_THAT(again.out, EndsWith("Done!\n"));
+      EXPECT_EQ(exported_messages(check), after);
+      EXPECT_EQ(check.status, 0) << check.out;
+      continue;
+    }
+    EXPECT_EQ(again.status, 1);
+    EXPECT_THAT(again.out, EndsWith("the tracking database needs the check of LEDGOUT -.\n"));
+    EXPECT_NE(check.status, 0) << "a database that refuses an import passed its check";
+
+    EXPECT_THAT(left, ::testing::IsSupersetOf(before));
+    EXPECT_EQ(rebuilt_with(added), after);
   }
+  EXPECT_GT(stops, 0);
 }
 
 TEST_F(Transfer, AnyArgumentDumpsAndChecksTheTreesAndChangesNothing) {
