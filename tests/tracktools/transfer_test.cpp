@@ -14,6 +14,7 @@ namespace {
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::IsSupersetOf;
 using ::testing::Not;
 
 const std::string kImportStart =
@@ -322,10 +323,43 @@ TEST_F(Transfer, AnImportKilledAtAnyWriteIsNeverPassedOffAsWhole) {
     EXPECT_THAT(again.out, EndsWith("the tracking database needs the check of LEDGOUT -.\n"));
     EXPECT_NE(check.status, 0) << "a database that refuses an import passed its check";
 
-    EXPECT_THAT(left, ::testing::IsSupersetOf(before));
+    EXPECT_THAT(left, IsSupersetOf(before));
     EXPECT_EQ(rebuilt_after_stopped_import(), after);
   }
   EXPECT_GT(stops, 0);
+}
+
+TEST_F(Transfer, OwnersAndAreasThatAKilledImportLostAreNeverPassedOffAsWhole) {
+  const std::string owners = "'SYS','Lee, Ann'\n'BOB','Bob Marsh'\n";
+  const std::string areas = "'*','SYS'\n'Support','BOB'\n";
+  ASSERT_EQ(ledgin(owners, areas, "").status, 0);
+  const auto sound = database();
+  // Enough new keys to split the root of each tree, which the old header still names.
+  std::string more_owners;
+  std::string more_areas;
+  for (int i = 0; i < 80; ++i) {
+    more_owners += format_text("'O%03d','Owner %d'\n", i, i);
+    more_areas += format_text("'Area%03d','O%03d'\n", i, i);
+  }
+
+  int kills = 0;
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE(format_text("killed at write %d", at));
+    restore(sound);
+    const RunResult killed = ledgin(more_owners, more_areas, "", {.trap = WriteTrap{at, SIGKILL}});
+    if (killed.writes >= 0) break;
+    ASSERT_EQ(killed.status, kStatusSignalled + SIGKILL);
+    ++kills;
+    const RunResult check = run("ledgout", {"-"});
+    if (check.status != 0) {
+      EXPECT_EQ(check.status, 1);
+      EXPECT_THAT(check.out, HasSubstr("Error!  "));
+      continue;
+    }
+    EXPECT_THAT(lines_of(drive_.read("trkown.dbf")), IsSupersetOf(lines_of(quoted_text(owners))));
+    EXPECT_THAT(lines_of(drive_.read("trkarea.dbf")), IsSupersetOf(lines_of(quoted_text(areas))));
+  }
+  EXPECT_GT(kills, 0);
 }
 
 TEST_F(Transfer, AnyArgumentDumpsAndChecksTheTreesAndChangesNothing) {
