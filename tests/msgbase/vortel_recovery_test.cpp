@@ -154,6 +154,33 @@ TEST_F(DyingWriter, KeepsWhatABatchUnderALockHadDone) {
       outcomes);
 }
 
+TEST_F(DyingWriter, LeavesOutANewFrameThatANodeDiedBeforeFilling) {
+  // Another node's first write links a frame at the end of the data before it writes the message
+  // into it, and ends the change with the base header once the frame is linked. It dies between.
+  ChildProcess creator([&] {
+    const OpenArea area = open_base();
+    if (area->ops->open_msg(area.get(), MsgMode::kCreate, kMsgNew) == nullptr) return 1;
+    raise(SIGKILL);
+    return 0;
+  });
+  ASSERT_EQ(creator.wait(), kStatusSignalled + SIGKILL);
+  std::string data = drive.read("base.vtd");
+  const u32 end_of_data = dword_at(data, 120);
+  const u32 last_frame = dword_at(data, 108);
+  ASSERT_EQ(data.size(), end_of_data);
+  constexpr u32 kRoom = 238 + 5;
+  const std::string frame_header = dword(0xAFAE4453) + dword(0) + dword(last_frame) + dword(kRoom) +
+                                   dword(kRoom) + dword(0) + word(0) + word(0);
+  data += frame_header + std::string(kRoom, '\0');
+  data.replace(last_frame + 4, 4, dword(end_of_data));
+  drive.write("base.vtd", data);
+
+  const OpenArea area = open_base();
+  ASSERT_TRUE(store(area, {.text = "a"})) << "error " << mapi_error;
+  EXPECT_EQ(readings(area), (numbered(1, 30) + Readings{"error 5", "a"}));
+  expect_sound(drive);
+}
+
 class DyingTrimmer : public DyingWriter {
  protected:
   DyingTrimmer() : DyingWriter(30) {}
