@@ -65,8 +65,11 @@ bool read_frames(VtAreaData& area, i64 file_length, Frames& frames) {
       return mapi_fail(kMapiBadFile);
     }
   }
+  // Ours writes the message, with its UID, before the frame header. A node may link the frame, and
+  // fill it only after the base header that ends the change: one that died before leaves zeros.
   Found beyond;
-  if (read_frame(area, end, file_length, beyond) && beyond.type() == kVtFrameMessage) {
+  if (read_frame(area, end, file_length, beyond) && beyond.type() == kVtFrameMessage &&
+      beyond.uid != 0) {
     frames.push_back(beyond);
   }
   return true;

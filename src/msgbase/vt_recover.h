@@ -8,7 +8,8 @@
 // counts from the frames themselves before it does its own work:
 // - a frame of type 0 holds a whole message, since its header is written after its contents: it is
 //   kept, even one that no index record names yet (a first write that is finished) or none names
-//   any more (a deletion that is taken back);
+//   any more (a deletion that is taken back). Beyond the end of data, only one that carries its UID
+//   is: a node that links its new frame before it fills it leaves zeros there when it dies;
 // - a frame of type 1 is free, even one that an index record still names (a trim that is finished);
 // - a frame of type 3 is still being replaced when the message's record names no frame, as its
 //   writer leaves it between the open and the first write; it stays as it is. Else it is freed when

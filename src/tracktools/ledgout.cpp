@@ -1,6 +1,7 @@
 #include "tracktools/ledgout.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "support/stream.h"
 #include "tracktools/transfer.h"
@@ -86,32 +87,41 @@ bool export_messages(DBase& table) {
   return false;
 }
 
-/// False when the message table's indexes and records disagree; what the trees' own checks find
-/// is only reported.
+/// False when the message table's indexes and records disagree, or when the owner or area tree
+/// holds another number of keys than it counts; what the trees' own checks find is only reported.
+/// A tree whose nodes a killed run wrote, but not its header, passes its own check.
 bool dump_and_check(BTree& owners, BTree& areas, DBase& messages) {
   const std::span<BTree> indexes = messages.indexes();
   const struct {
     BTree& tree;
     std::string_view dump_name;
     std::string_view title;
+    std::string_view counted_as;  ///< empty for the message indexes, which the records check
   } trees[] = {
-      {owners, "trkown.bts", "owners:"},
-      {areas, "trkarea.bts", "areas:"},
-      {indexes[kTrackIdIndex], "trkmid.bts", "message index IDs"},
-      {indexes[kTrackOwnerIndex], "trkmown.bts", "message index owners"},
-      {indexes[kTrackLocationIndex], "trkmloc.bts", "message index location"},
+      {owners, "trkown.bts", "owners:", "owners"},
+      {areas, "trkarea.bts", "areas:", "areas"},
+      {indexes[kTrackIdIndex], "trkmid.bts", "message index IDs", ""},
+      {indexes[kTrackOwnerIndex], "trkmown.bts", "message index owners", ""},
+      {indexes[kTrackLocationIndex], "trkmloc.bts", "message index location", ""},
   };
+  std::vector<u32> held;
   for (const auto& row : trees) {
     print("Exporting structure to %s...\n", row.dump_name);
     write_file(row.dump_name, format_text("'%s'", row.dump_name),
-               [&](OutStream& stream) { row.tree.print(stream); });
+               [&](OutStream& stream) { held.push_back(row.tree.print(stream)); });
   }
-  for (const auto& row : trees) {
+  bool counts_agree = true;
+  for (std::size_t i = 0; i < std::size(trees); ++i) {
+    const auto& row = trees[i];
     print("Validating %s\n", row.title);
     row.tree.validate();
+    if (row.counted_as.empty() || held[i] == row.tree.count()) continue;
+    print("Error!  The index of %s counts %lu keys, but holds %lu!\n", row.counted_as,
+          row.tree.count(), held[i]);
+    counts_agree = false;
   }
   print("Validating message records\n");
-  return messages.validate();
+  return messages.validate() && counts_agree;
 }
 
 int export_all(bool with_checks) {

@@ -1,6 +1,7 @@
 // Writers of a Vortel base that die at each of their writes in turn, and what the next writer makes
 // of the base that they leave.
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
@@ -46,13 +47,15 @@ class DyingWriter : public MsgBaseTest {
 
   /// Kills a writer as its first write returns, then its second, and so on, until one finishes
   /// the change. After each, another writer adds "a" and "b" and every message is read: they must
-  /// read as one of the outcomes, the first when the change was finished. The base is left as it
-  /// was found.
+  /// read as one of the outcomes, which come in the order in which the change reaches them, and
+  /// the last when the change was finished. A later death never reads as an earlier outcome than
+  /// the death before it, so what a writer had done stays done. The base is left as it was found.
   void kill_at_each_write(const std::function<bool(const OpenArea&)>& change,
                           const std::vector<Readings>& outcomes) {
     const std::string data = drive.read("base.vtd");
     const std::string index = drive.read("base.vti");
     int killed = 0;
+    std::ptrdiff_t reached = 0;
     for (int at = 1; at < 100; ++at) {
       SCOPED_TRACE("killed at write " + std::to_string(at));
       drive.write("base.vtd", data);
@@ -73,9 +76,12 @@ class DyingWriter : public MsgBaseTest {
         ASSERT_TRUE(store(area, {.text = "b"}));
         const Readings read = readings(area);
         if (status == 0) {
-          EXPECT_EQ(read, outcomes.front());
+          EXPECT_EQ(read, outcomes.back());
         } else {
-          EXPECT_THAT(outcomes, ::testing::Contains(read));
+          const auto outcome = std::ranges::find(outcomes, read);
+          ASSERT_NE(outcome, outcomes.end()) << ::testing::PrintToString(read);
+          EXPECT_GE(outcome - outcomes.begin(), reached) << ::testing::PrintToString(read);
+          reached = outcome - outcomes.begin();
         }
       }
       expect_sound(drive);
@@ -90,9 +96,9 @@ class DyingWriter : public MsgBaseTest {
 bool add_new(const OpenArea& area) { return store(area, {.text = "new"}); }
 
 const std::vector<Readings> kNewMessageOutcomes = {
-    numbered(1, 30) + Readings{"new", "a", "b"},
-    numbered(1, 30) + Readings{"error 5", "a", "b"},
     numbered(1, 30) + Readings{"a", "b"},
+    numbered(1, 30) + Readings{"error 5", "a", "b"},
+    numbered(1, 30) + Readings{"new", "a", "b"},
 };
 
 TEST_F(DyingWriter, LeavesANewMessageWholeOrCreatedButUnwritten) {
@@ -116,7 +122,7 @@ TEST_F(DyingWriter, LeavesAReplacementWholeOrTheMessageAsItWas) {
   for (const auto& [number, text] : {std::pair(5, "five"), std::pair(15, "x")}) {
     SCOPED_TRACE(text);
     std::vector<Readings> outcomes;
-    for (const std::string& replaced : Readings{text, std::to_string(number), "error 9"}) {
+    for (const std::string& replaced : Readings{std::to_string(number), "error 9", text}) {
       outcomes.push_back(numbered(1, number - 1) + Readings{replaced} + numbered(number + 1, 30) +
                          Readings{"a", "b"});
     }
@@ -128,17 +134,16 @@ TEST_F(DyingWriter, LeavesAReplacementWholeOrTheMessageAsItWas) {
 TEST_F(DyingWriter, DeletesAMessageOrLeavesIt) {
   const Readings added = {"a", "b"};
   kill_at_each_write([](const OpenArea& area) { return area->ops->kill_msg(area.get(), 7) == 0; },
-                     {numbered(1, 6) + numbered(8, 30) + added, numbered(1, 30) + added});
+                     {numbered(1, 30) + added, numbered(1, 6) + numbered(8, 30) + added});
 }
 
 TEST_F(DyingWriter, KeepsWhatABatchUnderALockHadDone) {
   // A locked base's index is written back only when the lock ends.
   std::vector<Readings> outcomes;
-  for (const Readings& kept : {numbered(1, 2) + numbered(4, 30), numbered(1, 30)}) {
-    for (const Readings& batch : {Readings{"x", "y"}, {"x", "error 5"}, {"x"}, {"error 5"}, {}}) {
-      outcomes.push_back(kept + batch + Readings{"a", "b"});
-    }
+  for (const Readings& batch : {Readings{}, {"error 5"}, {"x"}, {"x", "error 5"}, {"x", "y"}}) {
+    outcomes.push_back(numbered(1, 30) + batch + Readings{"a", "b"});
   }
+  outcomes.push_back(numbered(1, 2) + numbered(4, 30) + Readings{"x", "y", "a", "b"});
   kill_at_each_write(
       [](const OpenArea& area) {
         const AreaOps& ops = *area->ops;
@@ -149,6 +154,33 @@ TEST_F(DyingWriter, KeepsWhatABatchUnderALockHadDone) {
       outcomes);
 }
 
+TEST_F(DyingWriter, LeavesOutANewFrameThatANodeDiedBeforeFilling) {
+  // Another node's first write links a frame at the end of the data before it writes the message
+  // into it, and ends the change with the base header once the frame is linked. It dies between.
+  ChildProcess creator([&] {
+    const OpenArea area = open_base();
+    if (area->ops->open_msg(area.get(), MsgMode::kCreate, kMsgNew) == nullptr) return 1;
+    raise(SIGKILL);
+    return 0;
+  });
+  ASSERT_EQ(creator.wait(), kStatusSignalled + SIGKILL);
+  std::string data = drive.read("base.vtd");
+  const u32 end_of_data = dword_at(data, 120);
+  const u32 last_frame = dword_at(data, 108);
+  ASSERT_EQ(data.size(), end_of_data);
+  constexpr u32 kRoom = 238 + 5;
+  const std::string frame_header = dword(0xAFAE4453) + dword(0) + dword(last_frame) + dword(kRoom) +
+                                   dword(kRoom) + dword(0) + word(0) + word(0);
+  data += frame_header + std::string(kRoom, '\0');
+  data.replace(last_frame + 4, 4, dword(end_of_data));
+  drive.write("base.vtd", data);
+
+  const OpenArea area = open_base();
+  ASSERT_TRUE(store(area, {.text = "a"})) << "error " << mapi_error;
+  EXPECT_EQ(readings(area), (numbered(1, 30) + Readings{"error 5", "a"}));
+  expect_sound(drive);
+}
+
 class DyingTrimmer : public DyingWriter {
  protected:
   DyingTrimmer() : DyingWriter(30) {}
@@ -157,7 +189,7 @@ class DyingTrimmer : public DyingWriter {
 TEST_F(DyingTrimmer, LeavesTheBaseWithinItsMaximum) {
   // The two that are added after each death trim the oldest as well.
   std::vector<Readings> outcomes;
-  for (const Readings& last : {Readings{"new"}, Readings{"error 5"}, Readings{}}) {
+  for (const Readings& last : {Readings{}, Readings{"error 5"}, Readings{"new"}}) {
     const Readings left = numbered(1, 30) + last;
     outcomes.push_back(Readings(left.end() - 28, left.end()) + Readings{"a", "b"});
   }

@@ -14,6 +14,7 @@ namespace {
 
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::IsSupersetOf;
 using ::testing::Not;
 
 const std::string kImportStart =
@@ -100,23 +101,28 @@ class Transfer : public ::testing::Test {
     return lines_of(drive_.read("trkmsg.dbf"));
   }
 
-  /// The rebuild that the manual gives: export, import in an empty directory, and import again
-  /// what a run that was stopped was to add. The messages that the rebuilt database exports, once
-  /// its check has found nothing wrong.
-  std::multiset<std::string> rebuilt_with(const std::string& messages) {
-    run("ledgout");
-    for (const char* name : {"trkown.dbf", "trkarea.dbf", "trkmsg.dbf"}) {
-      drive_.write(format_text("copy/%s", name), drive_.read(name));
-    }
+  /// The rebuild that the manual gives, step by step, after an import of the transfer files in the
+  /// database's directory was stopped. The messages that the rebuilt database exports, once its
+  /// check has found nothing wrong.
+  std::multiset<std::string> rebuilt_after_stopped_import() {
+    const std::vector<std::string> transfer_files = {"trkown.dbf", "trkarea.dbf", "trkmsg.dbf"};
+    std::map<std::string, std::string> kept;
+    for (const std::string& name : transfer_files) kept[name] = drive_.read(name);
+    run("ledgout", {"-"});
+    for (const std::string& name : transfer_files) drive_.write("copy/" + name, drive_.read(name));
     drive_.enter("copy");
     EXPECT_EQ(run("ledgin").status, 0);
-    drive_.write("copy/trkmsg.dbf", quoted_text(messages));
-    EXPECT_EQ(run("ledgin").status, 0);
-    const RunResult check = run("ledgout", {"-"});
-    EXPECT_EQ(check.status, 0) << check.out;
+    const RunResult rebuilt_check = run("ledgout", {"-"});
+    EXPECT_EQ(rebuilt_check.status, 0) << rebuilt_check.out;
     drive_.enter(".");
-    const std::multiset<std::string> exported = lines_of(drive_.read("copy/trkmsg.dbf"));
+    for (const auto& [name, content] : database()) drive_.write(name, drive_.read("copy/" + name));
     std::filesystem::remove_all(drive_.path("copy"));
+    // The export wrote over the transfer files of the import that was stopped.
+    restore(kept);
+    EXPECT_EQ(run("ledgin").status, 0);
+    RunResult check;
+    const std::multiset<std::string> exported = exported_messages(check);
+    EXPECT_EQ(check.status, 0) << check.out;
     return exported;
   }
 
@@ -317,10 +323,43 @@ TEST_F(Transfer, AnImportKilledAtAnyWriteIsNeverPassedOffAsWhole) {
     EXPECT_THAT(again.out, EndsWith("the tracking database needs the check of LEDGOUT -.\n"));
     EXPECT_NE(check.status, 0) << "a database that refuses an import passed its check";
 
-    EXPECT_THAT(left, ::testing::IsSupersetOf(before));
-    EXPECT_EQ(rebuilt_with(added), after);
+    EXPECT_THAT(left, IsSupersetOf(before));
+    EXPECT_EQ(rebuilt_after_stopped_import(), after);
   }
   EXPECT_GT(stops, 0);
+}
+
+TEST_F(Transfer, OwnersAndAreasThatAKilledImportLostAreNeverPassedOffAsWhole) {
+  const std::string owners = "'SYS','Lee, Ann'\n'BOB','Bob Marsh'\n";
+  const std::string areas = "'*','SYS'\n'Support','BOB'\n";
+  ASSERT_EQ(ledgin(owners, areas, "").status, 0);
+  const auto sound = database();
+  // Enough new keys to split the root of each tree, which the old header still names.
+  std::string more_owners;
+  std::string more_areas;
+  for (int i = 0; i < 80; ++i) {
+    more_owners += format_text("'O%03d','Owner %d'\n", i, i);
+    more_areas += format_text("'Area%03d','O%03d'\n", i, i);
+  }
+
+  int kills = 0;
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE(format_text("killed at write %d", at));
+    restore(sound);
+    const RunResult killed = ledgin(more_owners, more_areas, "", {.trap = WriteTrap{at, SIGKILL}});
+    if (killed.writes >= 0) break;
+    ASSERT_EQ(killed.status, kStatusSignalled + SIGKILL);
+    ++kills;
+    const RunResult check = run("ledgout", {"-"});
+    if (check.status != 0) {
+      EXPECT_EQ(check.status, 1);
+      EXPECT_THAT(check.out, HasSubstr("Error!  "));
+      continue;
+    }
+    EXPECT_THAT(lines_of(drive_.read("trkown.dbf")), IsSupersetOf(lines_of(quoted_text(owners))));
+    EXPECT_THAT(lines_of(drive_.read("trkarea.dbf")), IsSupersetOf(lines_of(quoted_text(areas))));
+  }
+  EXPECT_GT(kills, 0);
 }
 
 TEST_F(Transfer, AnyArgumentDumpsAndChecksTheTreesAndChangesNothing) {
