@@ -42,6 +42,9 @@ std::optional<std::string> suffix_word(const Code& test) {
 /// A byte that the source holds as text and the compiler reads back as it is, or in a run.
 bool written_as_text(char c) { return is_text(c) && c != '\r' && c != '\n'; }
 
+/// A byte that the board takes with the keys of a key test: a key, or the blank that ends them.
+bool ends_keys(char c) { return is_key(c) || c == ' '; }
+
 bool is_comparison(char c) {
   const auto comparison = Comparison{static_cast<u8>(c)};
   return comparison >= Comparison::kGreater && comparison <= Comparison::kLessOrEqual;
@@ -58,6 +61,7 @@ struct Item {
   const CodeWindow& window;
   std::optional<Code> code;    ///< none for text
   bool taken_with_raw;         ///< the board takes it with a byte before that begins no code
+  bool after_open_keys;        ///< just after the keys of a key test that no blank ends
   std::size_t label_distance;  ///< from the item to the target of the next label
 
   std::string_view rest() const { return window.ahead(); }
@@ -125,8 +129,13 @@ bool spelt_as_numbers(const Item& item) {
   if (item.is_token(Handler::kIfTime) && !is_comparison(operands[0])) return true;
   // The keys of a key test, with their blank or without it.
   if (item.is_key_test() && !operands.empty()) return true;
-  // A run of a byte that is no text of its own, or of a line end.
-  if (item.is_token(Handler::kRepeat) && !written_as_text(operands[0])) return true;
+  // A run of a byte that is no text of its own, or of a line end; or of a key or a blank just after
+  // keys that no blank ends, where the compiler may write the run's first byte as it is, and the
+  // board would take that with the keys.
+  if (item.is_token(Handler::kRepeat) &&
+      (!written_as_text(operands[0]) || (item.after_open_keys && ends_keys(operands[0])))) {
+    return true;
+  }
   // A byte of text among those that the board reads with one that begins no code, when it begins
   // a run, with the runs after it.
   if (!item.code && item.taken_with_raw && written_as_text(item.rest()[0]) && begins_run(item)) {
@@ -176,8 +185,11 @@ class Decompiler {
     const std::size_t label_distance =
         next_label_ == jumps_.end() ? std::string_view::npos : next_label_->first - position_;
     const bool taken_with_raw = codes_.taken_with_raw(position_);
-    Item item{window, std::nullopt, taken_with_raw, label_distance};
+    Item item{window, std::nullopt, taken_with_raw, position_ == open_keys_end_, label_distance};
     if (!is_text(rest[0])) item.code = codes_.read(position_, rest);
+    if (item.is_key_test() && !item.operands().ends_with(' ')) {
+      open_keys_end_ = position_ + item.code->bytes.size();
+    }
     if (!item.code) {
       // Text that the board reads with a byte that begins no code is written a byte at a time.
       if (!spelt_as_numbers(item)) {
@@ -369,6 +381,7 @@ class Decompiler {
   JumpTable::const_iterator next_label_;  ///< the first whose definition is still to be written
   std::size_t position_ = 0;              ///< of the item being written
   CodeReader codes_;
+  std::size_t open_keys_end_ = std::string_view::npos;  ///< of the last key test with no blank
   const OpIndex op_index_ = tok_init_op_index();
   bool split_lines_;
   OutStream& output_;
