@@ -13,6 +13,8 @@ bool is_jump_operand(std::string_view operand) {
   return operand.size() == kJumpDigits && std::ranges::all_of(operand, is_digit);
 }
 
+bool is_key(char c) { return is_upper(c) || (c >= '1' && c <= '8'); }
+
 bool is_access_character(char c) { return static_cast<u8>(c) > ' ' && static_cast<u8>(c) < 0x80; }
 
 std::size_t access_length(std::string_view rest) {
@@ -121,8 +123,6 @@ Code CodeReader::read(std::size_t position, std::string_view bytes) {
   }
   return code;
 }
-
-bool is_key(char c) { return is_upper(c) || (c >= '1' && c <= '8'); }
 
 std::string_view access_text(std::string_view operands) {
   return leading(operands.substr(0, kMaxAccessLength), is_access_character);

@@ -80,9 +80,6 @@ std::string_view leading(std::string_view bytes, auto belongs) {
   return {bytes.begin(), std::ranges::find_if_not(bytes, belongs)};
 }
 
-/// A key of a key test: a capital, or a digit from 1 to 8.
-bool is_key(char c);
-
 /// An access test's text, without the byte that ends it.
 std::string_view access_text(std::string_view operands);
 

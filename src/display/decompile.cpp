@@ -42,9 +42,6 @@ std::optional<std::string> suffix_word(const Code& test) {
 /// A byte that the source holds as text and the compiler reads back as it is, or in a run.
 bool written_as_text(char c) { return is_text(c) && c != '\r' && c != '\n'; }
 
-/// A byte that the board takes with the keys of a key test: a key, or the blank that ends them.
-bool ends_keys(char c) { return is_key(c) || c == ' '; }
-
 bool is_comparison(char c) {
   const auto comparison = Comparison{static_cast<u8>(c)};
   return comparison >= Comparison::kGreater && comparison <= Comparison::kLessOrEqual;
@@ -129,11 +126,10 @@ bool spelt_as_numbers(const Item& item) {
   if (item.is_token(Handler::kIfTime) && !is_comparison(operands[0])) return true;
   // The keys of a key test, with their blank or without it.
   if (item.is_key_test() && !operands.empty()) return true;
-  // A run of a byte that is no text of its own, or of a line end; or of a key or a blank just after
-  // keys that no blank ends, where the compiler may write the run's first byte as it is, and the
-  // board would take that with the keys.
-  if (item.is_token(Handler::kRepeat) &&
-      (!written_as_text(operands[0]) || (item.after_open_keys && ends_keys(operands[0])))) {
+  // A run of a byte that is no text of its own, or of a line end; and any run just after keys that
+  // no blank ends, since the compiler may write the first byte of the text there as it is, and the
+  // board would take a key or a blank with the keys.
+  if (item.is_token(Handler::kRepeat) && (!written_as_text(operands[0]) || item.after_open_keys)) {
     return true;
   }
   // A byte of text among those that the board reads with one that begins no code, when it begins

@@ -235,11 +235,12 @@ TEST(RoundTrip, SpellsOutWhatTheUsualFormWouldChange) {
       {hex("17 6B 49 'Z8 ' 20 20 20 17 6B 4E 20"), "[ifkey 90 56 32]   [ifnotkey 32]"},
       {hex("17 6B 49 'A' 19 'A' 05 17 6B 4E 'AAAAA'"),
        "[ifkey 65][repeat 65 5][ifnotkey 65 65 65 65 65]"},
-      // Runs of a key or a blank after keys that no blank ends, whose first byte the compiler would
-      // write as it is (as where the count would be 10, or runs add up), and so make one key
-      // more or end the keys.
+      // Runs after keys that no blank ends, where the compiler would write the first byte of a key
+      // or a blank as it is (as where the count would be 10, where runs add up, or after a run of
+      // nothing), and so make one key more or end the keys.
       {hex("17 6B 49 19 'A' 0A 17 6B 4E 'Z' 19 '1' 05 19 '1' 05 17 6B 49 19 20 0A"),
        "[ifkey][repeat 65 10][ifnotkey 90][repeat 49 5]11111[ifkey][repeat 32 10]"},
+      {hex("17 6B 49 19 '-' 00 19 'A' 05"), "[ifkey][repeat 45 0]AAAAA"},
       // The bytes that the board takes with one that begins no code, which are read on their own:
       // the first two of a repeat, and a repeat's code that would swallow a jump's.
       {hex("10 19 '8' 04 10 19 'a' 00 'Q1'"), "[16][25]8[more][16][25]a[0]Q1"},
