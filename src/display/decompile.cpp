@@ -76,7 +76,8 @@ struct Item {
 };
 
 /// True when text begins with a run that the compiler would code, once the runs after it are
-/// written out as text: the compiler codes the text up to the next bracket as one.
+/// written out as text: the compiler codes the text up to the next bracket as one, and a run of
+/// nothing comes to no text at all.
 bool begins_run(const Item& text) {
   constexpr std::size_t kRepeatLength = 3;
   const std::string_view rest = text.rest();
@@ -92,7 +93,8 @@ bool begins_run(const Item& text) {
     if (next[0] == first) {
       ++shown;
       ++at;
-    } else if (next.size() == kRepeatLength && next[0] == DispOpRepeat && next[1] == first) {
+    } else if (next.size() == kRepeatLength && next[0] == DispOpRepeat &&
+               (next[1] == first || (next[2] == '\0' && written_as_text(next[1])))) {
       shown += static_cast<u8>(next[2]);
       at += kRepeatLength;
     } else {

@@ -35,6 +35,9 @@ TEST(Cevrom, SpellsTextAndEachKindOfCode) {
       {hex("17 'sN' 17 0D 'BP' 17 's5'"), "[setpriv N][msg_attr P][setpriv 5]"},
       {hex("17 't' 05 13 01 17 't' 06 01 3C"), "[iftime GE 18:00][iftime LE 00:59]"},
       {hex("19 '-' 05 19 '[' 02 19 'x' 00"), "-----[[[["},
+      // After a byte that begins no code, the text that the board takes with it, and then runs,
+      // one of them of nothing: the compiler would make one run of them all.
+      {hex("06 'A' 19 '-' 00 19 'A' 05 16 '1' 19 'a' 00 '111'"), "[6][65]AAAAA[22][49]111"},
       {hex("16 19 02 16 03 C8"), "[repeatseq 2 22 3 200]"},
       {hex("10 'BN' 10 'QN' 10 'FN' 10 'LN' 10 'X9'"), "[nbelow][nequal][nfile][nline][9xclude]"},
       {hex("10 '9' 12 1A 00 17 0D '?' 16 0C"), "[16]9[18][26][0][23][cr]?[22][cls]"},
