@@ -58,6 +58,7 @@ struct Item {
   const CodeWindow& window;
   std::optional<Code> code;    ///< none for text
   bool taken_with_raw;         ///< the board takes it with a byte before that begins no code
+  bool after_open_keys;        ///< just after the keys of a key test that no blank ends
   std::size_t label_distance;  ///< from the item to the target of the next label
 
   std::string_view rest() const { return window.ahead(); }
@@ -75,7 +76,8 @@ struct Item {
 };
 
 /// True when text begins with a run that the compiler would code, once the runs after it are
-/// written out as text: the compiler codes the text up to the next bracket as one.
+/// written out as text: the compiler codes the text up to the next bracket as one, and a run of
+/// nothing comes to no text at all.
 bool begins_run(const Item& text) {
   constexpr std::size_t kRepeatLength = 3;
   const std::string_view rest = text.rest();
@@ -91,7 +93,8 @@ bool begins_run(const Item& text) {
     if (next[0] == first) {
       ++shown;
       ++at;
-    } else if (next.size() == kRepeatLength && next[0] == DispOpRepeat && next[1] == first) {
+    } else if (next.size() == kRepeatLength && next[0] == DispOpRepeat &&
+               (next[1] == first || (next[2] == '\0' && written_as_text(next[1])))) {
       shown += static_cast<u8>(next[2]);
       at += kRepeatLength;
     } else {
@@ -125,8 +128,12 @@ bool spelt_as_numbers(const Item& item) {
   if (item.is_token(Handler::kIfTime) && !is_comparison(operands[0])) return true;
   // The keys of a key test, with their blank or without it.
   if (item.is_key_test() && !operands.empty()) return true;
-  // A run of a byte that is no text of its own, or of a line end.
-  if (item.is_token(Handler::kRepeat) && !written_as_text(operands[0])) return true;
+  // A run of a byte that is no text of its own, or of a line end; and any run just after keys that
+  // no blank ends, since the compiler may write the first byte of the text there as it is, and the
+  // board would take a key or a blank with the keys.
+  if (item.is_token(Handler::kRepeat) && (!written_as_text(operands[0]) || item.after_open_keys)) {
+    return true;
+  }
   // A byte of text among those that the board reads with one that begins no code, when it begins
   // a run, with the runs after it.
   if (!item.code && item.taken_with_raw && written_as_text(item.rest()[0]) && begins_run(item)) {
@@ -176,8 +183,11 @@ class Decompiler {
     const std::size_t label_distance =
         next_label_ == jumps_.end() ? std::string_view::npos : next_label_->first - position_;
     const bool taken_with_raw = codes_.taken_with_raw(position_);
-    Item item{window, std::nullopt, taken_with_raw, label_distance};
+    Item item{window, std::nullopt, taken_with_raw, position_ == open_keys_end_, label_distance};
     if (!is_text(rest[0])) item.code = codes_.read(position_, rest);
+    if (item.is_key_test() && !item.operands().ends_with(' ')) {
+      open_keys_end_ = position_ + item.code->bytes.size();
+    }
     if (!item.code) {
       // Text that the board reads with a byte that begins no code is written a byte at a time.
       if (!spelt_as_numbers(item)) {
@@ -369,6 +379,7 @@ class Decompiler {
   JumpTable::const_iterator next_label_;  ///< the first whose definition is still to be written
   std::size_t position_ = 0;              ///< of the item being written
   CodeReader codes_;
+  std::size_t open_keys_end_ = std::string_view::npos;  ///< of the last key test with no blank
   const OpIndex op_index_ = tok_init_op_index();
   bool split_lines_;
   OutStream& output_;

@@ -35,6 +35,9 @@ TEST(Cevrom, SpellsTextAndEachKindOfCode) {
       {hex("17 'sN' 17 0D 'BP' 17 's5'"), "[setpriv N][msg_attr P][setpriv 5]"},
       {hex("17 't' 05 13 01 17 't' 06 01 3C"), "[iftime GE 18:00][iftime LE 00:59]"},
       {hex("19 '-' 05 19 '[' 02 19 'x' 00"), "-----[[[["},
+      // After a byte that begins no code, the text that the board takes with it, and then runs,
+      // one of them of nothing: the compiler would make one run of them all.
+      {hex("06 'A' 19 '-' 00 19 'A' 05 16 '1' 19 'a' 00 '111'"), "[6][65]AAAAA[22][49]111"},
       {hex("16 19 02 16 03 C8"), "[repeatseq 2 22 3 200]"},
       {hex("10 'BN' 10 'QN' 10 'FN' 10 'LN' 10 'X9'"), "[nbelow][nequal][nfile][nline][9xclude]"},
       {hex("10 '9' 12 1A 00 17 0D '?' 16 0C"), "[16]9[18][26][0][23][cr]?[22][cls]"},
@@ -233,7 +236,14 @@ TEST(RoundTrip, SpellsOutWhatTheUsualFormWouldChange) {
       // Keys, whose blank the compiler would run-code with those after it, and keys without a
       // blank, which it would run-code themselves or with a run after them.
       {hex("17 6B 49 'Z8 ' 20 20 20 17 6B 4E 20"), "[ifkey 90 56 32]   [ifnotkey 32]"},
-      {hex("17 6B 49 'A' 19 'A' 05 17 6B 4E 'AAAAA'"), "[ifkey 65]AAAAA[ifnotkey 65 65 65 65 65]"},
+      {hex("17 6B 49 'A' 19 'A' 05 17 6B 4E 'AAAAA'"),
+       "[ifkey 65][repeat 65 5][ifnotkey 65 65 65 65 65]"},
+      // Runs after keys that no blank ends, where the compiler would write the first byte of a key
+      // or a blank as it is (as where the count would be 10, where runs add up, or after a run of
+      // nothing), and so make one key more or end the keys.
+      {hex("17 6B 49 19 'A' 0A 17 6B 4E 'Z' 19 '1' 05 19 '1' 05 17 6B 49 19 20 0A"),
+       "[ifkey][repeat 65 10][ifnotkey 90][repeat 49 5]11111[ifkey][repeat 32 10]"},
+      {hex("17 6B 49 19 '-' 00 19 'A' 05"), "[ifkey][repeat 45 0]AAAAA"},
       // The bytes that the board takes with one that begins no code, which are read on their own:
       // the first two of a repeat, and a repeat's code that would swallow a jump's.
       {hex("10 19 '8' 04 10 19 'a' 00 'Q1'"), "[16][25]8[more][16][25]a[0]Q1"},

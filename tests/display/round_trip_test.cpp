@@ -257,11 +257,13 @@ class Forger : Dice {
     file_ += {'\x19', below(4) != 0 ? byte : one_of(kText), static_cast<char>(below(8))};
   }
 
-  /// Keys of a key test, which the board reads up to a blank.
+  /// Keys of a key test, which the board reads up to a blank, and at times a run of a key or a
+  /// blank after them.
   void keys() {
     file_ += below(2) ? display::kCodeIfKeys : display::kCodeIfNotKeys;
     file_ += letters("AAB18Z", below(7));
     if (below(2)) file_ += ' ';
+    if (below(3) == 0) file_ += {'\x19', one_of("AB1 "), static_cast<char>(below(30))};
   }
 
   void jump() {
