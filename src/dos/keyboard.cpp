@@ -33,7 +33,9 @@ std::optional<char> read_key() {
   ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   const std::optional<char> key = read_input();
   ::tcsetattr(STDIN_FILENO, TCSANOW, &cooked);
-  if (key != static_cast<char>(cooked.c_cc[VINTR])) return key;
+  // A terminal whose interrupt key is turned off, or that sends no signals at all, has none.
+  const bool interrupts = (cooked.c_lflag & ISIG) != 0 && cooked.c_cc[VINTR] != _POSIX_VDISABLE;
+  if (!interrupts || key != static_cast<char>(cooked.c_cc[VINTR])) return key;
   record_stop_signal(SIGINT);
   return std::nullopt;
 }

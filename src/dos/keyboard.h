@@ -11,7 +11,7 @@ namespace velmora::dos {
 std::optional<char> read_input();
 
 /// One key, at once and without echo, from a terminal; `read_input` from anything else. The
-/// interrupt key gives none, as SIGINT would.
+/// interrupt key, where the terminal has one that signals, gives none, as SIGINT would.
 std::optional<char> read_key();
 
 }  // namespace velmora::dos
