@@ -1,0 +1,26 @@
+// Ctrl-C, a closed terminal and a service stop, each with the message that a run ends with after it.
+#pragma once
+
+#include <csignal>
+#include <string>
+
+namespace velmora::test {
+
+struct NamedSignal {
+  int signal;
+  const char* id;    ///< for the names of tests
+  const char* name;  ///< as "Stopped by ..." names it
+};
+
+inline constexpr NamedSignal kStopSignals[] = {
+    {SIGINT, "SIGINT", "Ctrl-C (SIGINT)"},
+    {SIGTERM, "SIGTERM", "SIGTERM"},
+    {SIGHUP, "SIGHUP", "a hangup (SIGHUP)"},
+};
+
+/// The last lines that a run prints when the signal ends it.
+inline std::string stop_message(const NamedSignal& stop) {
+  return std::string("\n\nStopped by ") + stop.name + ".\n";
+}
+
+}  // namespace velmora::test
