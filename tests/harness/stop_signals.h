@@ -2,6 +2,7 @@
 #pragma once
 
 #include <csignal>
+#include <ostream>
 #include <string>
 
 namespace velmora::test {
@@ -17,6 +18,8 @@ inline constexpr NamedSignal kStopSignals[] = {
     {SIGTERM, "SIGTERM", "SIGTERM"},
     {SIGHUP, "SIGHUP", "a hangup (SIGHUP)"},
 };
+
+inline void PrintTo(const NamedSignal& stop, std::ostream* out) { *out << stop.id; }
 
 /// The last lines that a run prints when the signal ends it.
 inline std::string stop_message(const NamedSignal& stop) {
