@@ -1,4 +1,4 @@
-// Ctrl-C, a closed terminal and a service stop, each with the message that a run ends with after it.
+// Ctrl-C, a closed terminal and a service stop, and the message that ends a run after each.
 #pragma once
 
 #include <csignal>
