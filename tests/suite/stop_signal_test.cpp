@@ -114,7 +114,9 @@ TEST_P(StopSignal, FinishesWhatItPromisesAndEndsTheRunWithAMessageThatNamesTheSi
     const RunResult result = board.run_command(part, {.trap = WriteTrap{}});
     ASSERT_EQ(result.status, 0) << part << "\n" << result.out << result.err;
     // A part that changed nothing would not show a run that went on past it.
-    if (!ends.empty()) ASSERT_THAT(changes(ends.back().files, board.files()), Not(IsEmpty()));
+    if (!ends.empty()) {
+      ASSERT_THAT(changes(ends.back().files, board.files()), Not(IsEmpty()));
+    }
     ends.push_back({result.writes, board.files()});
   }
 
