@@ -68,6 +68,8 @@ class ChildProcess {
   /// Waits for the exit status.
   int wait();
   void send(int signal) const;
+  /// 0 once it has been waited for.
+  pid_t pid() const { return pid_; }
   void kill();
 
  private:

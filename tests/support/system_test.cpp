@@ -2,18 +2,25 @@
 
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "harness/process.h"
+#include "harness/stop_signals.h"
 #include "harness/temp_drive.h"
 #include "support/assertion.h"
 #include "support/memory.h"
@@ -23,8 +30,6 @@ void velmora::fatal_no_memory() { exit_program(3); }
 
 namespace velmora::test {
 namespace {
-
-using ::testing::StartsWith;
 
 TEST(System, SmallServices) {
   EXPECT_EQ(sys_raise_handles(20), 101);
@@ -67,8 +72,6 @@ TEST(Program, EveryWayOfFailingHasAMessageAndAStatus) {
   }
 }
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
 /// For the programs below, which cannot capture it: set before the child is forked.
 int signal_to_send = 0;
 
@@ -82,60 +85,94 @@ int run_in_child(int (*program)(Args), bool ignoring = false) {
   return child.wait();
 }
 
-TEST(StopSignal, WaitsForTheOutermostHoldAndThenEndsTheRunWithAMessage) {
+/// How a run ends after a stop signal.
+enum class Ending {
+  kWithTheMessage,  ///< once the outermost hold is closed: the message, and 128 plus the signal
+  kAtOnce,          ///< as the signal ends a process that does not catch it
+  kNever,           ///< it goes on to the end, with status 0
+};
+
+TEST(StopSignal, WaitsForTheOutermostHoldEndsTheProcessOutsideOneAndStaysIgnoredIfItWas) {
+  const struct {
+    const char* where;
+    bool ignoring;  ///< the process was started ignoring the signal
+    int (*program)(Args);
+    const char* output;
+    Ending ending;
+  } cases[] = {
+      {"in nested holds", false,
+       [](Args) {
+         SignalHold outer;
+         SignalHold inner;
+         std::raise(signal_to_send);
+         std::raise(SIGTERM);  // a second one changes nothing
+         print("inner ");
+         inner.end();
+         print("outer ");
+         outer.end();
+         print("after");
+         return 0;
+       },
+       "inner outer ", Ending::kWithTheMessage},
+      {"after a hold", false,
+       [](Args) {
+         SignalHold hold;
+         hold.end();
+         print("before");
+         console_flush();
+         std::raise(signal_to_send);
+         print(" after");
+         return 0;
+       },
+       "before", Ending::kAtOnce},
+      {"ignored, in a hold and out of it", true,
+       [](Args) {
+         std::raise(signal_to_send);
+         SignalHold hold;
+         std::raise(signal_to_send);
+         hold.end();
+         print("done");
+         return 0;
+       },
+       "done", Ending::kNever},
+  };
   const TempDrive drive;
-  for (const int signal : kStopSignals) {
-    signal_to_send = signal;
-    EXPECT_EQ(run_in_child([](Args) {
-                SignalHold outer;
-                SignalHold inner;
-                std::raise(signal_to_send);
-                std::raise(SIGTERM);  // a second one changes nothing
-                print("inner ");
-                inner.end();
-                print("outer ");
-                outer.end();
-                print("after");
-                return 0;
-              }),
-              kStatusSignalled + signal);
-    EXPECT_THAT(drive.read("out"), StartsWith("inner outer \n\nStopped by "));
+  for (const NamedSignal& stop : kStopSignals) {
+    for (const auto& row : cases) {
+      SCOPED_TRACE(std::string(stop.id) + " " + row.where);
+      signal_to_send = stop.signal;
+      EXPECT_EQ(run_in_child(row.program, row.ignoring),
+                row.ending == Ending::kNever ? 0 : kStatusSignalled + stop.signal);
+      EXPECT_EQ(drive.read("out"),
+                row.output + (row.ending == Ending::kWithTheMessage ? stop_message(stop) : ""));
+    }
   }
-  EXPECT_EQ(drive.read("out"), "inner outer \n\nStopped by a hangup (SIGHUP).\n");
 }
 
-TEST(StopSignal, OutsideEveryHoldEndsTheProcessAtOnce) {
-  const TempDrive drive;
-  for (const int signal : kStopSignals) {
-    signal_to_send = signal;
-    EXPECT_EQ(run_in_child([](Args) {
-                SignalHold hold;
-                hold.end();
-                print("before");
-                console_flush();
-                std::raise(signal_to_send);
-                print(" after");
-                return 0;
-              }),
-              kStatusSignalled + signal);
-    EXPECT_EQ(drive.read("out"), "before");
+/// The line of the process's status file that begins with the key ("State:"), without the key.
+std::string process_status(pid_t pid, std::string_view key) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(key)) return line.substr(key.size());
   }
+  return {};
 }
 
-TEST(StopSignal, StaysIgnoredWhenTheProcessWasStartedIgnoringIt) {
-  const TempDrive drive;
-  for (const int signal : kStopSignals) {
-    signal_to_send = signal;
-    const auto program = [](Args) {
-      std::raise(signal_to_send);
-      SignalHold hold;
-      std::raise(signal_to_send);
-      hold.end();
-      print("done");
-      return 0;
-    };
-    EXPECT_EQ(run_in_child(program, true), 0);
-    EXPECT_EQ(drive.read("out"), "done");
+/// In a call that waits.
+bool is_asleep(pid_t pid) {
+  return process_status(pid, "State:").find("S (sleeping)") != std::string::npos;
+}
+
+/// A signal sent to the process and not yet taken, with the call that it broke into decided.
+bool is_pending(pid_t pid, int signal) {
+  return (std::stoull(process_status(pid, "ShdPnd:"), nullptr, 16) >> (signal - 1) & 1) != 0;
+}
+
+/// Waits up to ten seconds for the condition.
+template <class Condition>
+void await(Condition condition) {
+  for (int waits = 0; !condition() && waits < 10000; ++waits) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
@@ -158,14 +195,64 @@ TEST(StopSignal, EndsAWaitForTheConsoleAtOnceInsideAHold) {
     });
   });
   ::close(keyboard[0]);
-  const auto asked = [&] { return drive.exists("out") && !drive.read("out").empty(); };
-  for (int waits = 0; !asked() && waits < 10000; ++waits) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  await([&] { return drive.exists("out") && !drive.read("out").empty(); });
   child.send(SIGTERM);
   EXPECT_EQ(child.wait(), kStatusSignalled + SIGTERM);
   EXPECT_EQ(drive.read("out"), "Sure [y,N]? \n\nStopped by SIGTERM.\n");
   ::close(keyboard[1]);
+}
+
+constexpr int kListingLines = 20000;
+
+TEST(StopSignal, InsideAHoldLeavesWholeTheOutputThatWaitsForRoomInAPipe) {
+  std::string listing;
+  for (int n = 1; n <= kListingLines; ++n) {
+    listing += "Line " + std::to_string(n) + " of a long listing.\n";
+  }
+  const TempDrive drive;
+  ASSERT_EQ(::mkfifo(drive.path("console").c_str(), S_IRUSR | S_IWUSR), 0);
+  for (const NamedSignal& stop : kStopSignals) {
+    SCOPED_TRACE(stop.id);
+    // Opened at once, before there is a writer, and then read with waits.
+    const int console = ::open(drive.path("console").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(console, 0);
+    ::fcntl(console, F_SETFL, 0);
+    std::fflush(stdout);
+    ChildProcess child([&] {
+      ::close(console);
+      ::alarm(30);  // SIGALRM, should the output never end
+      if (std::freopen("console", "w", stdout) == nullptr) return -1;
+      // A write of up to PIPE_BUF bytes goes into a pipe whole or waits for room, so the signal
+      // finds a write that has written nothing yet: it must carry on, not fail.
+      std::setvbuf(stdout, nullptr, _IOFBF, PIPE_BUF);
+      return run_program(0, nullptr, [](Args) {
+        SignalHold hold;
+        for (int n = 1; n <= kListingLines; ++n) print("Line %d of a long listing.\n", n);
+        hold.end();
+        return 0;
+      });
+    });
+    // The signal comes while the pipe is full and the program waits to write more, and the pipe
+    // stays full until the program has taken it: room made sooner would let the write go on.
+    const int capacity = ::fcntl(console, F_GETPIPE_SZ);
+    await([&] {
+      int waiting = 0;
+      ::ioctl(console, FIONREAD, &waiting);
+      return waiting >= capacity && is_asleep(child.pid());
+    });
+    child.send(stop.signal);
+    await([&] { return !is_pending(child.pid(), stop.signal); });
+
+    std::string output;
+    std::array<char, 16384> buffer{};
+    for (ssize_t count = 0; (count = ::read(console, buffer.data(), buffer.size())) > 0;) {
+      output.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+    ::close(console);
+    EXPECT_EQ(child.wait(), kStatusSignalled + stop.signal);
+    EXPECT_TRUE(output == listing + stop_message(stop))
+        << output.size() << " bytes, not " << listing.size() + stop_message(stop).size();
+  }
 }
 
 TEST(Program, AFailedAssertionAborts) {
