@@ -218,21 +218,26 @@ std::string random_art() {
   return art;
 }
 
-TEST(ArtConverters, DescribeTheSameScreenByBothRoads) {
+/// Compares what the board reads from PIXBLIT's file and from MORVEC's of PIXTRAN's source.
+void expect_one_screen_by_both_roads(const std::string& art, std::size_t least_marks) {
   const TempDrive drive;
-  const Screen direct(convert(drive, "pixblit", random_art()));
+  const Screen direct(convert(drive, "pixblit", art));
 
   ASSERT_EQ(run("pixtran", {"art"}).status, 0);
   ASSERT_EQ(run("morvec", {"art"}).status, 0);
 
-  EXPECT_GT(direct.marks().size(), 30000U);
+  EXPECT_GT(direct.marks().size(), least_marks);
   EXPECT_EQ(Screen(drive.read("art.bbs")).marks(), direct.marks());
+}
+
+TEST(ArtConverters, DescribeTheSameScreenByBothRoads) {
+  expect_one_screen_by_both_roads(random_art(), 30000);
 }
 
 /// Art in which control bytes come just before runs: of brackets, returns and other text. The board
 /// takes the bytes after a control byte with it, so it must find the same bytes there by both
-/// roads. (Colours are left out: their codes may take another form by each road, and so would be
-/// read otherwise among such bytes.)
+/// roads. (Colours are left out: their codes may take another form by each road, which the board
+/// would read otherwise among such bytes.)
 std::string art_with_control_bytes() {
   std::mt19937 random(2);
   const auto below = [&](std::size_t limit) { return random() % limit; };
@@ -251,14 +256,7 @@ std::string art_with_control_bytes() {
 }
 
 TEST(ArtConverters, DescribeTheSameScreenByBothRoadsAfterControlBytes) {
-  const TempDrive drive;
-  const Screen direct(convert(drive, "pixblit", art_with_control_bytes()));
-
-  ASSERT_EQ(run("pixtran", {"art"}).status, 0);
-  ASSERT_EQ(run("morvec", {"art"}).status, 0);
-
-  EXPECT_GT(direct.marks().size(), 10000U);
-  EXPECT_EQ(Screen(drive.read("art.bbs")).marks(), direct.marks());
+  expect_one_screen_by_both_roads(art_with_control_bytes(), 10000);
 }
 
 }  // namespace
