@@ -11,12 +11,26 @@ namespace {
 /// In the order of `Direction`.
 constexpr std::string_view kMoveCodes[] = {kCodeUp, kCodeDown, kCodeRight, kCodeLeft};
 
+/// PIXTRAN writes a `[` and a lone CR as brackets of their own (`[[`, `[cr]`), and MORVEC reads no
+/// source past a 0x1A; so in MORVEC's file no run is made of these. Nor is one here: after a byte
+/// that begins a code the board may take the next bytes with it, and it must find the same bytes as
+/// in MORVEC's file. `10 5B 5B 5B 5B` as a run would be read as `10 19`, a `[` and a `more`.
+constexpr std::string_view kNeverRepeated = "[\r\x1a";
+
 /// Writes the codes that MORVEC would make of PIXTRAN's source.
 class CompiledWriter final : public ArtWriter {
  public:
   explicit CompiledWriter(OutStream& out) : out_(out) {}
 
-  void text(std::string_view bytes, bool /*last*/) override { write_with_runs(out_, bytes); }
+  void text(std::string_view bytes, bool /*last*/) override {
+    while (!bytes.empty()) {
+      const std::size_t single = std::min(bytes.find_first_of(kNeverRepeated), bytes.size());
+      write_with_runs(out_, bytes.substr(0, single));
+      if (single == bytes.size()) return;
+      out_.put(bytes[single]);
+      bytes.remove_prefix(single + 1);
+    }
+  }
   void line_end() override { out_.write(kLineEnd); }
 
   void colour(u8 attribute, bool blink) override {

@@ -134,6 +134,10 @@ TEST(Pixblit, WritesEachCode) {
       "pixblit",
       {
           {"Hi [---\r\n", "Hi [---\r\n"},
+          // MORVEC makes no run of a `[`, of a CR that ends no line, or of 0x1A: nor does PIXBLIT,
+          // or the board would take a repeat code with a control byte before it.
+          {"\x10[[[[\x16\r\r\r\r--\x1a\x1a\x1a\x1a"s, "\x10[[[[\x16\r\r\r\r--\x1a\x1a\x1a\x1a"s},
+          {"[[[[[-----", "[[[[[\x19-\x05"},
           {std::string(80, '-'), "\x19-\x50"},
           {std::string(10, '-'), "-\x19-\x09"},
           {std::string(255 + 26, '-'), "\x19-\xff-\x19-\x19"},
@@ -214,15 +218,45 @@ std::string random_art() {
   return art;
 }
 
-TEST(ArtConverters, DescribeTheSameScreenByBothRoads) {
+/// Compares what the board reads from PIXBLIT's file and from MORVEC's of PIXTRAN's source.
+void expect_one_screen_by_both_roads(const std::string& art, std::size_t least_marks) {
   const TempDrive drive;
-  const Screen direct(convert(drive, "pixblit", random_art()));
+  const Screen direct(convert(drive, "pixblit", art));
 
   ASSERT_EQ(run("pixtran", {"art"}).status, 0);
   ASSERT_EQ(run("morvec", {"art"}).status, 0);
 
-  EXPECT_GT(direct.marks().size(), 30000U);
+  EXPECT_GT(direct.marks().size(), least_marks);
   EXPECT_EQ(Screen(drive.read("art.bbs")).marks(), direct.marks());
+}
+
+TEST(ArtConverters, DescribeTheSameScreenByBothRoads) {
+  expect_one_screen_by_both_roads(random_art(), 30000);
+}
+
+/// Art in which control bytes come just before runs: of brackets, returns and other text. The board
+/// takes the bytes after a control byte with it, so it must find the same bytes there by both
+/// roads. (Colours are left out: their codes may take another form by each road, which the board
+/// would read otherwise among such bytes.)
+std::string art_with_control_bytes() {
+  std::mt19937 random(2);
+  const auto below = [&](std::size_t limit) { return random() % limit; };
+  const auto one_of = [&](std::string_view choices) { return choices[below(choices.size())]; };
+  std::string art;
+  for (int piece = 0; piece < 3000; ++piece) {
+    // The board reads a fourth byte after these, and a third after 23 and H.
+    if (below(3) == 0) art += "\x17"s + (below(2) ? "\x0d"s + one_of("ain") : "H");
+    art.append(1 + below(5), one_of("\x01\x04\x06\x0f\x10\x12\x16\x17\x19"));
+    art.append(1 + below(8), one_of("[\rA "));
+    art += varied(below(3));
+    if (below(4) == 0) art += esc(std::to_string(below(9)) + one_of("ABCDK"));
+    if (below(4) == 0) art += "\r\n";
+  }
+  return art;
+}
+
+TEST(ArtConverters, DescribeTheSameScreenByBothRoadsAfterControlBytes) {
+  expect_one_screen_by_both_roads(art_with_control_bytes(), 10000);
 }
 
 }  // namespace
