@@ -79,7 +79,8 @@ AttachSetup attach_ensure(std::string_view base) {
   if (lacking == files.end()) return {};
   // An empty index would hide the attachments, and a new data file would not hold what the
   // indexes name.
-  if (files.front().state == ctlc::FileState::kInUse) return {.made = false, .damaged = lacking->name};
+  if (files.front().state == ctlc::FileState::kInUse)
+    return {.made = false, .damaged = lacking->name};
   const ctlc::CutShortSet left = ctlc::clear_cut_short(files);
   if (left.beside_data) return {.made = false, .damaged = left.left};
   if (!left) return {.made = false};

@@ -114,8 +114,8 @@ TEST_F(Rerun, MakesAfreshEverySetWhoseCreationWasCutShort) {
 
     const RunResult again = board.compile(control);
     EXPECT_EQ(again.status, 0);
-    EXPECT_THAT(again.out, AllOf(HasSubstr("Done!"), Not(HasSubstr("Error")),
-                                 Not(HasSubstr("Warning"))));
+    EXPECT_THAT(again.out,
+                AllOf(HasSubstr("Done!"), Not(HasSubstr("Error")), Not(HasSubstr("Warning"))));
     EXPECT_EQ(board.read("msg/puz.vtd").size(), 256U);
     EXPECT_TRUE(vortel_base_opens("msg/puz"));
     EXPECT_TRUE(attach_close(attach_open("attach")));
@@ -205,8 +205,8 @@ class Owners : public Rerun {
 
   const std::string kOldAreas = owned_areas(31, "SYS");
   /// Two areas more, and another owner for one of the old ones.
-  const std::string kNewAreas =
-      kOldAreas + owned_area("Puz", "BOB") + owned_area("Quiz", "BOB") + owned_area("Area05", "BOB");
+  const std::string kNewAreas = kOldAreas + owned_area("Puz", "BOB") + owned_area("Quiz", "BOB") +
+                                owned_area("Area05", "BOB");
 };
 
 TEST_F(Owners, KilledAtAnyWriteAreRecordedByTheNextRun) { kill_at_every_write(kNewAreas); }
@@ -221,9 +221,10 @@ TEST_F(Owners, ThatADiskTooFullForTheTreeTakesBackAreRecordedByTheNextRun) {
   // The area tree is the only file that needs to grow beyond this.
   const RunResult full = board.compile(kNewAreas, {"-u"}, {.file_size_limit = 5000});
   EXPECT_EQ(full.status, 1);
-  EXPECT_THAT(full.out, AllOf(HasSubstr("Error!  TRKAREA.I00 is put back as it was before this run."),
-                              HasSubstr("Run GRALT again once the cause is put right."),
-                              Not(HasSubstr("Done!"))));
+  EXPECT_THAT(
+      full.out,
+      AllOf(HasSubstr("Error!  TRKAREA.I00 is put back as it was before this run."),
+            HasSubstr("Run GRALT again once the cause is put right."), Not(HasSubstr("Done!"))));
   EXPECT_EQ(exported(), old_owners);
 
   EXPECT_EQ(board.compile(kNewAreas).status, 0);
