@@ -25,7 +25,8 @@ FileState base_file_state(std::string_view name, u32 header_length);
 /// A record table's data file, which is made as the zeros of record 0.
 FileState table_file_state(std::string_view name, u32 record_length);
 
-/// A B-tree file, which is made as the zeros of its block 0, and then given its header.
+/// A B-tree file, which is made as the zeros of its block 0, and then given its header. Until the
+/// block is whole, the tree holds nothing.
 FileState tree_file_state(std::string_view name);
 
 struct SetFile {

@@ -103,6 +103,10 @@ TEST_F(Rerun, MakesAfreshEverySetWhoseCreationWasCutShort) {
        "trkmsg.i00 trkmsg.i01 trkmsg.i02 trkown.i00 trkarea.i00",
        {{"trkmsg.db", ""}}},
       {"an owner tree without its header", "trkarea.i00", {{"trkown.i00", tree_without_header}}},
+      // Root, free list, order 32, keys of 69 bytes, none counted.
+      {"an area tree short of its block 0",
+       "",
+       {{"trkarea.i00", dword(0) + dword(0) + word(32) + word(69) + dword(0) + zeros(100)}}},
   };
   ASSERT_EQ(board.compile(control).status, 0);
   const Files whole = files();
@@ -185,7 +189,19 @@ void Rerun::kill_at_every_write(const std::string& control) {
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(files(), whole);
     exported();
-    if (::testing::Test::HasFailure()) break;
+    if (::testing::Test::HasFailure()) return;
+  }
+  // And where a full disk cuts it short: in the header of a file, in its first block, after it.
+  for (const rlim_t limit : {0, 10, 100, 200, 300, 1000, 2000, 2500, 4000, 5000, 8000}) {
+    restore(before);
+    board.compile(control, {"-u"}, {.file_size_limit = limit});
+    const RunResult again = board.compile(control);
+    SCOPED_TRACE("a disk full at " + std::to_string(limit) + " bytes, then run again:\n" +
+                 again.out);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(files(), whole);
+    exported();
+    if (::testing::Test::HasFailure()) return;
   }
 }
 
