@@ -43,7 +43,7 @@ FileState tree_file_state(std::string_view name) {
   if (header.nnHead != 0 || header.key_count != 0) return FileState::kInUse;
   // Of a file written in place, a power loss can keep the header and lose the end of block 0.
   return size < node_size(header.uiOrder, header.key_size) ? FileState::kCutShort
-                                                             : FileState::kEmpty;
+                                                           : FileState::kEmpty;
 }
 
 CutShortSet clear_cut_short(std::span<const SetFile> files) {
