@@ -77,13 +77,13 @@ AttachSetup attach_ensure(std::string_view base) {
     return file.state == ctlc::FileState::kMissing || file.state == ctlc::FileState::kCutShort;
   });
   if (lacking == files.end()) return {};
-  // An empty index would hide the attachments, and a new data file would not hold what the
-  // indexes name.
-  if (files.front().state == ctlc::FileState::kInUse)
+  // A new index would hide the attachments that the data file holds.
+  if (files.front().state == ctlc::FileState::kInUse) {
     return {.made = false, .damaged = lacking->name};
-  const ctlc::CutShortSet left = ctlc::clear_cut_short(files);
-  if (left.beside_data) return {.made = false, .damaged = left.left};
-  if (!left) return {.made = false};
+  }
+  if (const ctlc::CutShortSet left = ctlc::clear_cut_short(files); !left) {
+    return {.made = false, .damaged = left.beside_data ? left.left : ""};
+  }
   const std::vector<std::string> new_files = missing_files(base);
   if (attach_close(attach_create(base))) return {};
   for (const std::string& name : new_files) file_remove(name);
