@@ -123,12 +123,20 @@ constexpr AreaKeyword<Record> kKeywords[] = {
 
 /// A base that a creation cut short has a data file without the whole of its header, which no
 /// open passes: it is made afresh, unless its index holds messages. True when it was cleared.
-bool clear_cut_short_base(const std::string& name) {
+bool clear_cut_short_base(const Compiler& c, const std::string& name) {
   const std::string data = name + std::string(kVtDataExtension);
   const std::string index = name + std::string(kVtIndexExtension);
   const SetFile files[] = {{data, base_file_state(data, sizeof(VtBaseHeader))},
                            {index, base_file_state(index, 0)}};
-  return files[0].state == FileState::kCutShort && clear_cut_short(files);
+  if (files[0].state != FileState::kCutShort) return false;
+  const CutShortSet left = clear_cut_short(files);
+  if (left.beside_data) {
+    ctl_report(c,
+               "\a\nError!  %s is cut short, but %s holds messages.\nPut back the copy of the "
+               "base that you kept.\n",
+               data, index);
+  }
+  return static_cast<bool>(left);
 }
 
 /// Opens the base, or creates it and, if need be, the directory that holds it.
@@ -139,7 +147,7 @@ OpenArea open_or_create(const Compiler& c, std::string name, u16 type) {
   if (type == kAreaBaseVortel && path_leaf(name).empty()) return {};
 
   if (OpenArea base(name, AreaMode::kOpenOrCreate, type); base) return base;
-  if (type == kAreaBaseVortel && clear_cut_short_base(name)) {
+  if (type == kAreaBaseVortel && clear_cut_short_base(c, name)) {
     if (OpenArea base(name, AreaMode::kOpenOrCreate, type); base) return base;
   }
   ctl_ensure_dir(c, name.substr(0, name.find_last_of(":\\/")));

@@ -150,7 +150,8 @@ TEST_F(Rerun, LeavesAFileCutShortBesideDataAndSaysWhatToDo) {
       {"an index of the messages",
        {{"msg/puz.vtd", zeros(10)}, {"msg/puz.vti", zeros(12)}},
        0,
-       "Error creating area msg\\Puz!"},
+       "Error!  msg\\Puz.vtd is cut short, but msg\\Puz.vti holds messages.\n"
+       "Put back the copy of the base that you kept.\n"},
       {"an attach index",
        {{"attach.i01", ""}},
        0,
