@@ -28,7 +28,7 @@ std::string owned_area(std::string_view name, std::string_view owner) {
   return format_text("MsgArea %s\nPath msg\\%s\nOwner %s\nEnd\n", name, name, owner);
 }
 
-/// Enough areas with owners that one more splits the root of the area tree.
+/// That many areas, all with the one owner.
 std::string owned_areas(int count, std::string_view owner) {
   std::string text;
   for (int i = 0; i < count; ++i) text += owned_area(format_text("Area%02d", i), owner);
