@@ -56,6 +56,7 @@ struct AreaMessages {
 template <class Record>
 struct AreaDescription {
   using Step = void (*)(const Compiler&, AreaBuild<Record>&);
+  using RecordingStep = void (*)(Compiler&, AreaBuild<Record>&);
 
   bool RunFlags::*wanted;
   AreaSet AreaState::*set;
@@ -69,7 +70,7 @@ struct AreaDescription {
   // What the kind adds, if anything. The last two are also run for divisions.
   Step start_block = nullptr;
   Step before_write = nullptr;
-  Step after_write = nullptr;
+  RecordingStep after_write = nullptr;
 };
 
 /// The arguments of a statement that is a list of words. Only the first 16 words of a line count.

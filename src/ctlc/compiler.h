@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "ctlc/area_owner.h"
 #include "ctlc/s_access.h"
 #include "ctlc/s_area.h"
 #include "ctlc/s_colour.h"
@@ -51,6 +52,7 @@ struct Compiler {
   ConsoleColours colours;
   AccessTable access;
   AreaState areas;
+  TrackingState tracking;
 };
 
 }  // namespace velmora::ctlc

@@ -108,18 +108,21 @@ void announce(const RunFlags& flags) {
   print("Processing: %s\n", outputs);
 }
 
-void compile(const RunFlags& flags, std::string_view base) {
+/// False when the run has reported something that it could not write or mend.
+bool compile(const RunFlags& flags, std::string_view base) {
   Compiler c{.flags = flags};
   prm_init(c);
 
   // The board reads every file of a run together, and the area pairs are written across the whole
   // of it: a stop signal waits until all of them are whole.
   SignalHold hold;
+  owners_put_back(c);
 
   // Menus, areas and protocols are written as their blocks are read.
   ctl_parse_file(c, format_text("%s.ctl", base));
   area_finish_msg(c);
   area_finish_file(c);
+  owners_finish(c);
 
   if (flags.prm || flags.legacy_export) print("\n");
   prm_fill_defaults(c);
@@ -129,7 +132,9 @@ void compile(const RunFlags& flags, std::string_view base) {
     colours_write(c);
   }
   if (flags.legacy_export) legacy_export(c);
+  if (c.tracking.failed) return false;  // the run ends with 1, and has said why
   hold.end();
+  return true;
 }
 
 }  // namespace
@@ -142,7 +147,7 @@ int gralt_main(Args args) {
 
   const ctlc::RunFlags flags = ctlc::read_switches(args.subspan(1));
   ctlc::announce(flags);
-  ctlc::compile(flags, args.front());
+  if (!ctlc::compile(flags, args.front())) return 1;
   print("\n\nDone!\n");
   return 0;
 }

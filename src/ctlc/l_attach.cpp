@@ -1,5 +1,6 @@
 #include "ctlc/l_attach.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <ctime>
@@ -31,11 +32,26 @@ constexpr FieldDesc kAttachFields[] = {
 
 #undef VELMORA_ATTACH_FIELD
 
+constexpr std::string_view kAttachFiles[] = {".db", ".i00", ".i01", ".i02"};
+
+/// The table's files, in the order in which a creation makes them.
+std::vector<ctlc::SetFile> attach_files(std::string_view base) {
+  std::vector<ctlc::SetFile> files;
+  for (const std::string_view extension : kAttachFiles) {
+    std::string name = std::string(base).append(extension);
+    const ctlc::FileState state = extension == kAttachFiles[0]
+                                      ? ctlc::table_file_state(name, sizeof(AttachRecord))
+                                      : ctlc::tree_file_state(name);
+    files.push_back({std::move(name), state});
+  }
+  return files;
+}
+
 /// The table's files that are known to be missing. A search that fails proves nothing.
 std::vector<std::string> missing_files(std::string_view base) {
   std::vector<std::string> missing;
-  for (const char* extension : {".db", ".i00", ".i01", ".i02"}) {
-    const std::string name = std::string(base) + extension;
+  for (const std::string_view extension : kAttachFiles) {
+    const std::string name = std::string(base).append(extension);
     if (!dsearch_first(name, dos::kAttrHidden) && errno == dos::kNoMoreFiles) {
       missing.push_back(name);
     }
@@ -55,12 +71,23 @@ DbHandle attach_open(std::string_view base) {
 
 bool attach_close(DbHandle table) { return table && db_close(table); }
 
-bool attach_ensure(std::string_view base) {
-  if (dsearch_first(std::string(base) + ".db", dos::kAttrHidden)) return true;
+AttachSetup attach_ensure(std::string_view base) {
+  const std::vector<ctlc::SetFile> files = attach_files(base);
+  const auto lacking = std::ranges::find_if(files, [](const ctlc::SetFile& file) {
+    return file.state == ctlc::FileState::kMissing || file.state == ctlc::FileState::kCutShort;
+  });
+  if (lacking == files.end()) return {};
+  // A new index would hide the attachments that the data file holds.
+  if (files.front().state == ctlc::FileState::kInUse) {
+    return {.made = false, .damaged = lacking->name};
+  }
+  if (const ctlc::CutShortSet left = ctlc::clear_cut_short(files); !left) {
+    return {.made = false, .damaged = left.beside_data ? left.left : ""};
+  }
   const std::vector<std::string> new_files = missing_files(base);
-  if (attach_close(attach_create(base))) return true;
+  if (attach_close(attach_create(base))) return {};
   for (const std::string& name : new_files) file_remove(name);
-  return false;
+  return {.made = false};
 }
 
 void attach_fill(AttachRecord& record, std::string_view to, std::string_view area, u32 msgid,

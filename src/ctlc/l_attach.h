@@ -1,9 +1,11 @@
 // The database of files attached to messages. GRALT only creates it; the board fills it.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "btree/dbasec.h"
+#include "ctlc/cut_short.h"
 #include "support/date.h"
 
 namespace velmora {
@@ -31,9 +33,16 @@ DbHandle attach_open(std::string_view base);
 /// True when there was a table and all of it has been written. A null one is passed over.
 bool attach_close(DbHandle table);
 
-/// Creates the table unless its data file is there. False when that fails; the files that were made
-/// on the way are then removed, so that the next attempt starts afresh.
-bool attach_ensure(std::string_view base);
+struct AttachSetup {
+  bool made = true;  ///< the table is whole, or has been made whole
+  /// A file missing or cut short beside one that holds attachments, which is left as it is.
+  std::string damaged;
+};
+
+/// Creates the table, or the files of it that are missing. One that a creation cut short is made
+/// afresh while the table holds nothing. When that fails, the files that were made on the way are
+/// removed, so that the next attempt starts afresh. A whole table is not opened.
+AttachSetup attach_ensure(std::string_view base);
 
 /// Makes a new record, attached now and not yet received, with the run's next ID.
 void attach_fill(AttachRecord& record, std::string_view to, std::string_view area, u32 msgid,

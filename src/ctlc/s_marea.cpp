@@ -1,6 +1,8 @@
 #include "ctlc/s_marea.h"
 
-#include "btree/trackc.h"
+#include "ctlc/area_owner.h"
+#include "ctlc/cut_short.h"
+#include "msgbase/vt_format.h"
 #include "msgbase/vt_limits.h"
 #include "support/path.h"
 
@@ -14,7 +16,6 @@ using Statement = AreaStatement<Record>;
 static_assert(kAreaBaseSdm == kMapiTypeSdm && kAreaBaseVortel == kMapiTypeVortel);
 
 constexpr std::size_t kMaxOwnerLength = 4;
-constexpr std::string_view kTrackingBase = "TRK";
 
 // The statements.
 
@@ -120,6 +121,24 @@ constexpr AreaKeyword<Record> kKeywords[] = {
 
 // The message base.
 
+/// A base that a creation cut short has a data file without the whole of its header, which no
+/// open passes: it is made afresh, unless its index holds messages. True when it was cleared.
+bool clear_cut_short_base(const Compiler& c, const std::string& name) {
+  const std::string data = name + std::string(kVtDataExtension);
+  const std::string index = name + std::string(kVtIndexExtension);
+  const SetFile files[] = {{data, base_file_state(data, sizeof(VtBaseHeader))},
+                           {index, base_file_state(index, 0)}};
+  if (files[0].state != FileState::kCutShort) return false;
+  const CutShortSet left = clear_cut_short(files);
+  if (left.beside_data) {
+    ctl_report(c,
+               "\a\nError!  %s is cut short, but %s holds messages.\nPut back the copy of the "
+               "base that you kept.\n",
+               data, index);
+  }
+  return static_cast<bool>(left);
+}
+
 /// Opens the base, or creates it and, if need be, the directory that holds it.
 OpenArea open_or_create(const Compiler& c, std::string name, u16 type) {
   constexpr std::size_t kDriveRootLength = std::string_view("C:\\").size();
@@ -128,6 +147,9 @@ OpenArea open_or_create(const Compiler& c, std::string name, u16 type) {
   if (type == kAreaBaseVortel && path_leaf(name).empty()) return {};
 
   if (OpenArea base(name, AreaMode::kOpenOrCreate, type); base) return base;
+  if (type == kAreaBaseVortel && clear_cut_short_base(c, name)) {
+    if (OpenArea base(name, AreaMode::kOpenOrCreate, type); base) return base;
+  }
   ctl_ensure_dir(c, name.substr(0, name.find_last_of(":\\/")));
   return {name, AreaMode::kOpenOrCreate, type};
 }
@@ -177,13 +199,8 @@ void complete_area(const Compiler& c, Build& area) {
   refuse_unless_vortel(c, record, kAreaAttach, "Attach");
 }
 
-void register_owner(const Compiler& c, Build& area) {
-  if (area.owner.empty()) return;
-  TrackHandle track = trk_open(kTrackingBase, true);
-  if (!track || !trk_set_area_owner(*track, area.name(), area.owner) || !trk_close(track)) {
-    ctl_report(c, "\nWarning!  Can't record the owner of area %s in the tracking database!\n",
-               area.name());
-  }
+void register_owner(Compiler& c, Build& area) {
+  if (!area.owner.empty()) owner_record(c, area.name(), area.owner);
 }
 
 constexpr AreaMessages kMessages = {

@@ -119,8 +119,15 @@ void min_nontty(Compiler&, Prm& prm, Words value) {
 void attach_base(Compiler& c, Prm& prm, Words value) {
   store_file<&Prm::attach_base>(c, prm, value);
   const std::string_view base = ctl_strip_blanks(value.rest());
-  if (attach_ensure(base)) return;
-  ctl_report(c, "\n\aWarning!  Can't create file attach database `%s'!\n", base);
+  const AttachSetup setup = attach_ensure(base);
+  if (!setup.damaged.empty()) {
+    ctl_report(c,
+               "\n\aError!  `%s' of file attach database `%s' is missing or cut short, but the "
+               "database holds attachments.\nPut back the copy of the database that you kept.\n",
+               setup.damaged, base);
+  } else if (!setup.made) {
+    ctl_report(c, "\n\aWarning!  Can't create file attach database `%s'!\n", base);
+  }
 }
 
 void kill_attach(Compiler& c, Prm& prm, Words value) {
