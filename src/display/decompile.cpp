@@ -12,6 +12,9 @@ namespace {
 
 constexpr std::size_t kSplitColumn = 100;
 
+/// The compiler's limit on the jumps that come before a label's definition.
+constexpr std::size_t kMaxJumpsBeforeLabel = 149;
+
 std::size_t jump_target(const Code& jump) {
   return static_cast<std::size_t>(parse_decimal(jump.operands()));
 }
@@ -67,8 +70,10 @@ struct Item {
     return is(CodeKind::kToken) && code->row->handler == handler;
   }
   bool is_access() const { return is_token(Handler::kAccess) || is_token(Handler::kAccessFile); }
-  bool is_key_test() const {
-    return is(CodeKind::kToken) &&
+  bool is_key_test() const { return is(CodeKind::kToken) && holds_keys(); }
+  /// A key test, or the rest of its keys.
+  bool holds_keys() const {
+    return (is(CodeKind::kToken) || is(CodeKind::kRest)) &&
            (code->row->code == kCodeIfKeys || code->row->code == kCodeIfNotKeys);
   }
   std::string_view operands() const { return is(CodeKind::kToken) ? code->operands() : ""; }
@@ -112,6 +117,8 @@ bool spelt_as_numbers(const Item& item) {
   // A byte that begins no code, what there is of a code that the file ends in the middle of, and
   // a jump whose target is not five digits.
   if (item.is(CodeKind::kRaw)) return true;
+  // Keys or an access text past the most that a word holds, which the board reads on in.
+  if (item.is(CodeKind::kRest)) return true;
   // A level that would make another word, or no level test.
   if (item.is(CodeKind::kLevelTest) && !suffix_word(*item.code)) return true;
   // A privilege or a message attribute that the compiler would raise, or that ends a word.
@@ -124,14 +131,17 @@ bool spelt_as_numbers(const Item& item) {
                            operands.substr(access.size()) != " ")) {
     return true;
   }
+  // An attribute of 26, in either form, where the board stops reading.
+  if (item.is(CodeKind::kAttribute) && item.code->bytes.back() == kEndOfFile) return true;
   // A time test whose comparison is none of the six.
   if (item.is_token(Handler::kIfTime) && !is_comparison(operands[0])) return true;
   // The keys of a key test, with their blank or without it.
   if (item.is_key_test() && !operands.empty()) return true;
-  // A run of a byte that is no text of its own, or of a line end; and any run just after keys that
-  // no blank ends, since the compiler may write the first byte of the text there as it is, and the
-  // board would take a key or a blank with the keys.
-  if (item.is_token(Handler::kRepeat) && (!written_as_text(operands[0]) || item.after_open_keys)) {
+  // A run of a byte that is no text of its own, or of a line end; a run of 26, where the board
+  // stops reading; and any run just after keys that no blank ends, since the compiler may write the
+  // first byte of the text there as it is, and the board would take a key or a blank with the keys.
+  if (item.is_token(Handler::kRepeat) &&
+      (!written_as_text(operands[0]) || operands[1] == kEndOfFile || item.after_open_keys)) {
     return true;
   }
   // A byte of text among those that the board reads with one that begins no code, when it begins
@@ -146,7 +156,10 @@ bool spelt_as_numbers(const Item& item) {
 class Decompiler {
  public:
   Decompiler(const JumpTable& jumps, bool split_lines, OutStream& output)
-      : jumps_(jumps), next_label_(jumps.begin()), split_lines_(split_lines), output_(output) {}
+      : jumps_(jumps),
+        next_place_(jumps.places().begin()),
+        split_lines_(split_lines),
+        output_(output) {}
 
   void write_file(CodeWindow window) {
     for (;;) {
@@ -165,27 +178,35 @@ class Decompiler {
   /// Writes the definition of each label of the position. One whose target no item begins at,
   /// and that no code could hold, has no place in the source.
   void place_labels() {
-    for (; next_label_ != jumps_.end() && next_label_->first <= position_; ++next_label_) {
-      if (next_label_->first == position_) print("[/L%d]", next_label_->second);
+    for (; next_place_ != places_end() && next_place_->first <= position_; ++next_place_) {
+      if (next_place_->first != position_) continue;
+      for (const JumpTable::Label& label : next_place_->second.labels) {
+        print("[/L%d]", label.number);
+      }
     }
   }
 
   /// Adds the words that define the labels due before the code's byte at this index.
   void add_labels(std::string& words, std::size_t index) {
-    for (; next_label_ != jumps_.end() && next_label_->first <= position_ + index; ++next_label_) {
-      words += format_text(" /L%d", next_label_->second);
+    for (; next_place_ != places_end() && next_place_->first <= position_ + index; ++next_place_) {
+      for (const JumpTable::Label& label : next_place_->second.labels) {
+        words += format_text(" /L%d", label.number);
+      }
     }
   }
+
+  JumpTable::Places::const_iterator places_end() const { return jumps_.places().end(); }
 
   /// Returns the number of bytes taken.
   std::size_t write_item(const CodeWindow& window) {
     const std::string_view rest = window.ahead();
     const std::size_t label_distance =
-        next_label_ == jumps_.end() ? std::string_view::npos : next_label_->first - position_;
+        next_place_ == places_end() ? std::string_view::npos : next_place_->first - position_;
     const bool taken_with_raw = codes_.taken_with_raw(position_);
     Item item{window, std::nullopt, taken_with_raw, position_ == open_keys_end_, label_distance};
-    if (!is_text(rest[0])) item.code = codes_.read(position_, rest);
-    if (item.is_key_test() && !item.operands().ends_with(' ')) {
+    if (!is_text(rest[0]) || codes_.reads_on_at(position_))
+      item.code = codes_.read(position_, rest);
+    if (item.holds_keys() && !item.code->bytes.ends_with(' ')) {
       open_keys_end_ = position_ + item.code->bytes.size();
     }
     if (!item.code) {
@@ -254,7 +275,8 @@ class Decompiler {
       case CodeKind::kAttribute: write(colour_bracket(static_cast<u8>(code.bytes.back()))); break;
       case CodeKind::kToken: write_token(code); break;
       case CodeKind::kLevelTest: print("[%s]", *suffix_word(code)); break;
-      case CodeKind::kRaw: break;  // always spelt as numbers
+      case CodeKind::kRaw:
+      case CodeKind::kRest: break;  // always spelt as numbers
     }
   }
 
@@ -302,15 +324,18 @@ class Decompiler {
     const Code& code = *item.code;
     if (item.holds_label()) {
       write_around_labels(code);
-    } else if (takes_numbers(code.row)) {
+    } else if (takes_numbers(code)) {
       write_bracket(code.row->name, code.operands());
     } else {
       write_bracket(std::to_string(static_cast<u8>(code.bytes[0])), code.bytes.substr(1));
     }
   }
 
-  static bool takes_numbers(const TokenEntry* row) {
-    if (row == nullptr) return false;
+  /// True for a code whose word writes its code alone, whole or cut short. The rest of a key test's
+  /// keys has no word.
+  static bool takes_numbers(const Code& code) {
+    const TokenEntry* row = code.row;
+    if (row == nullptr || code.kind == CodeKind::kRest) return false;
     return row->handler == Handler::kLocate || row->handler == Handler::kRepeat ||
            row->handler == Handler::kRepeatSeq || row->code == kCodeIfKeys ||
            row->code == kCodeIfNotKeys;
@@ -323,7 +348,7 @@ class Decompiler {
     const std::size_t numbered = jump ? code.row->code.size() : code.bytes.size();
     std::string words;
     std::size_t at = 0;
-    if (jump && next_label_->first != position_ + 1) {
+    if (jump && next_place_->first != position_ + 1) {
       words = " goto";
       at = numbered;
     }
@@ -340,10 +365,11 @@ class Decompiler {
     print("[%s]", std::string_view(words).substr(1));
   }
 
-  /// A target is unknown only when the file has changed since the first pass.
+  /// The label of the jump at the position. A target is unknown only when the file has changed
+  /// since the first pass.
   std::string goto_label(std::size_t target) const {
-    const auto label = jumps_.find(target);
-    return label == jumps_.end() ? "Unknown" : format_text("L%d", label->second);
+    const std::optional<std::size_t> label = jumps_.label_of(position_, target);
+    return label ? format_text("L%d", *label) : "Unknown";
   }
 
   void write_goto(const Code& jump) { print("[goto %s]", goto_label(jump_target(jump))); }
@@ -376,8 +402,9 @@ class Decompiler {
   }
 
   const JumpTable& jumps_;
-  JumpTable::const_iterator next_label_;  ///< the first whose definition is still to be written
-  std::size_t position_ = 0;              ///< of the item being written
+  JumpTable::Places::const_iterator
+      next_place_;            ///< the first whose labels are still to be defined
+  std::size_t position_ = 0;  ///< of the item being written
   CodeReader codes_;
   std::size_t open_keys_end_ = std::string_view::npos;  ///< of the last key test with no blank
   const OpIndex op_index_ = tok_init_op_index();
@@ -390,15 +417,39 @@ class Decompiler {
 
 }  // namespace
 
+void JumpTable::add(std::size_t jump, std::size_t target) {
+  Place& place = places_[target];
+  // Every jump from before a place comes before every jump from after it.
+  const bool from_before = jump < target;
+  if (place.labels.empty() || (from_before && place.jumps_from_before == kMaxJumpsBeforeLabel)) {
+    place.labels.push_back({jump, labels_++});
+    place.jumps_from_before = 0;
+  }
+  if (from_before) ++place.jumps_from_before;
+}
+
+std::optional<std::size_t> JumpTable::label_of(std::size_t jump, std::size_t target) const {
+  const auto place = places_.find(target);
+  if (place == places_.end()) return std::nullopt;
+  const std::vector<Label>& labels = place->second.labels;
+  if (jump >= target) return labels.front().number;  // defined already
+  const auto after = std::ranges::upper_bound(labels, jump, {}, &Label::first_jump);
+  if (after == labels.begin()) return std::nullopt;
+  return std::prev(after)->number;
+}
+
 JumpTable build_jump_table(InStream& input) {
   JumpTable jumps;
   CodeReader codes;
   for (CodeWindow window(input); !window.ahead().empty();) {
-    window.advance(leading(window.ahead(), [](char c) { return is_text(c); }).size());
-    if (window.ahead().empty() || is_text(window.ahead()[0])) continue;
-    const Code code = codes.read(window.position(), window.ahead());
+    const std::string_view ahead = window.ahead();
+    if (is_text(ahead[0]) && !codes.reads_on_at(window.position())) {
+      window.advance(leading(ahead, [](char c) { return is_text(c); }).size());
+      continue;
+    }
+    const Code code = codes.read(window.position(), ahead);
     if (code.kind == CodeKind::kToken && code.row->handler == Handler::kGoto) {
-      jumps.try_emplace(jump_target(code), jumps.size());
+      jumps.add(window.position(), jump_target(code));
     }
     window.advance(code.bytes.size());
   }
