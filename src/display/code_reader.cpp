@@ -163,6 +163,29 @@ void CodeReader::note_reading_on(const Code& code, std::string_view text, std::s
   }
 }
 
+std::vector<std::size_t> jumps_in_sequence(const Code& sequence) {
+  constexpr std::size_t kFirstByte = kCodeRepeatSequence.size() + 1;
+  const std::string_view bytes =
+      sequence.bytes.substr(kFirstByte, sequence.bytes.size() - kFirstByte - 1);
+  std::vector<std::size_t> jumps;
+  CodeReader codes;
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (is_text(bytes[at]) && !codes.reads_on_at(at)) {
+      ++at;
+      continue;
+    }
+    const Code code = codes.read(at, bytes.substr(at));
+    if (code.kind == CodeKind::kToken && code.row->handler == Handler::kGoto) {
+      jumps.push_back(kFirstByte + at);
+    } else if (code.kind == CodeKind::kToken && code.row->handler == Handler::kRepeatSeq) {
+      for (const std::size_t inner : jumps_in_sequence(code))
+        jumps.push_back(kFirstByte + at + inner);
+    }
+    at += code.bytes.size();
+  }
+  return jumps;
+}
+
 std::string_view access_text(std::string_view operands) {
   return leading(operands.substr(0, kMaxAccessLength), is_access_character);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/token_table.h"
 #include "support/stream.h"
@@ -95,6 +96,10 @@ class CodeReader {
 std::string_view leading(std::string_view bytes, auto belongs) {
   return {bytes.begin(), std::ranges::find_if_not(bytes, belongs)};
 }
+
+/// The jumps among the bytes of a repeated sequence, which the board plays as codes of their own:
+/// the index in the sequence's code at which each begins, those of a sequence inside it included.
+std::vector<std::size_t> jumps_in_sequence(const Code& sequence);
 
 /// An access test's text, without the byte that ends it.
 std::string_view access_text(std::string_view operands);

@@ -15,8 +15,16 @@ constexpr std::size_t kSplitColumn = 100;
 /// The compiler's limit on the jumps that come before a label's definition.
 constexpr std::size_t kMaxJumpsBeforeLabel = 149;
 
-std::size_t jump_target(const Code& jump) {
-  return static_cast<std::size_t>(parse_decimal(jump.operands()));
+constexpr std::string_view kCodeJump = "\x0fV";
+constexpr std::size_t kJumpLength = kCodeJump.size() + kJumpDigits;
+
+/// The target of the jump whose code the bytes begin with.
+std::size_t jump_target(std::string_view jump) {
+  return static_cast<std::size_t>(parse_decimal(jump.substr(kCodeJump.size(), kJumpDigits)));
+}
+
+bool is_sequence(const Code& code) {
+  return code.kind == CodeKind::kToken && code.row->handler == Handler::kRepeatSeq;
 }
 
 // The compiler lower-cases a bracket and splits it into words. These say which bytes of an
@@ -117,8 +125,6 @@ bool spelt_as_numbers(const Item& item) {
   // A byte that begins no code, what there is of a code that the file ends in the middle of, and
   // a jump whose target is not five digits.
   if (item.is(CodeKind::kRaw)) return true;
-  // Keys or an access text past the most that a word holds, which the board reads on in.
-  if (item.is(CodeKind::kRest)) return true;
   // A level that would make another word, or no level test.
   if (item.is(CodeKind::kLevelTest) && !suffix_word(*item.code)) return true;
   // A privilege or a message attribute that the compiler would raise, or that ends a word.
@@ -131,17 +137,21 @@ bool spelt_as_numbers(const Item& item) {
                            operands.substr(access.size()) != " ")) {
     return true;
   }
-  // An attribute of 26, in either form, where the board stops reading.
-  if (item.is(CodeKind::kAttribute) && item.code->bytes.back() == kEndOfFile) return true;
   // A time test whose comparison is none of the six.
   if (item.is_token(Handler::kIfTime) && !is_comparison(operands[0])) return true;
   // The keys of a key test, with their blank or without it.
   if (item.is_key_test() && !operands.empty()) return true;
-  // A run of a byte that is no text of its own, or of a line end; a run of 26, where the board
-  // stops reading; and any run just after keys that no blank ends, since the compiler may write the
-  // first byte of the text there as it is, and the board would take a key or a blank with the keys.
-  if (item.is_token(Handler::kRepeat) &&
-      (!written_as_text(operands[0]) || operands[1] == kEndOfFile || item.after_open_keys)) {
+  // Keys or an access text past the most that a word holds, which the board reads on in.
+  if (item.is(CodeKind::kRest)) return true;
+  // A run of 26 and an attribute of 26, in either form, since the board stops reading there.
+  if ((item.is_token(Handler::kRepeat) && operands[1] == kEndOfFile) ||
+      (item.is(CodeKind::kAttribute) && item.code->bytes.back() == kEndOfFile)) {
+    return true;
+  }
+  // A run of a byte that is no text of its own, or of a line end; and any run just after keys that
+  // no blank ends, since the compiler may write the first byte of the text there as it is, and the
+  // board would take a key or a blank with the keys.
+  if (item.is_token(Handler::kRepeat) && (!written_as_text(operands[0]) || item.after_open_keys)) {
     return true;
   }
   // A byte of text among those that the board reads with one that begins no code, when it begins
@@ -297,6 +307,7 @@ class Decompiler {
         break;
       case Handler::kRepeat: write_repeated(token); break;
       case Handler::kGoto: write_goto(token); break;
+      case Handler::kRepeatSeq: write_sequence(token); break;
       default: write_bracket(name, operands); break;
     }
   }
@@ -344,35 +355,79 @@ class Decompiler {
   /// A label falls inside this code, as `[locate /here 5 10]` puts it. The code is spelt a byte at
   /// a time with the label's definition among the numbers; a jump keeps its target as a label.
   void write_around_labels(const Code& code) {
-    const bool jump = code.kind == CodeKind::kToken && code.row->handler == Handler::kGoto;
-    const std::size_t numbered = jump ? code.row->code.size() : code.bytes.size();
     std::string words;
-    std::size_t at = 0;
-    if (jump && next_place_->first != position_ + 1) {
-      words = " goto";
-      at = numbered;
-    }
-    for (; at != numbered; ++at) {
-      add_labels(words, at);
-      words += format_text(" %u", static_cast<u8>(code.bytes[at]));
-    }
-    if (jump) {
-      add_labels(words, numbered);
-      words += " " + goto_label(jump_target(code));
-      std::string inside_target;  // no compiled file puts a label there
-      add_labels(inside_target, code.bytes.size() - 1);
+    if (code.kind == CodeKind::kToken && code.row->handler == Handler::kGoto) {
+      add_jump(words, code.bytes, 0);
+    } else {
+      add_numbers(words, code, 0);
     }
     print("[%s]", std::string_view(words).substr(1));
   }
 
-  /// The label of the jump at the position. A target is unknown only when the file has changed
+  /// The board plays the bytes of a repeated sequence as codes, so the jumps among them keep their
+  /// targets as labels.
+  void write_sequence(const Code& sequence) {
+    if (jumps_in_sequence(sequence).empty()) {
+      write_bracket(sequence.row->name, sequence.operands());
+      return;
+    }
+    std::string words = " repeatseq";
+    add_numbers(words, sequence, sequence.row->code.size());
+    print("[%s]", std::string_view(words).substr(1));
+  }
+
+  /// Adds the bytes of the code from the index on as numbers, with the definitions of the labels
+  /// that fall among them. A jump among the bytes of a repeated sequence is `goto` and a label,
+  /// unless a label falls among its digits.
+  void add_numbers(std::string& words, const Code& code, std::size_t at) {
+    const std::vector<std::size_t> jumps =
+        is_sequence(code) ? jumps_in_sequence(code) : std::vector<std::size_t>{};
+    auto next_jump = std::ranges::lower_bound(jumps, at);
+    while (at != code.bytes.size()) {
+      add_labels(words, at);
+      if (next_jump != jumps.end() && *next_jump == at && !label_among_digits(at)) {
+        add_jump(words, code.bytes.substr(at), at);
+        at += kJumpLength;
+      } else {
+        words += format_text(" %u", static_cast<u8>(code.bytes[at]));
+        ++at;
+      }
+      if (next_jump != jumps.end() && *next_jump < at) ++next_jump;
+    }
+  }
+
+  /// Adds a jump that begins at the index of the code: `goto` and the label of its target, with
+  /// the definitions of the labels that fall inside it where a source can put them.
+  void add_jump(std::string& words, std::string_view jump, std::size_t at) {
+    if (next_place_ != places_end() && next_place_->first == position_ + at + 1) {
+      words += format_text(" %u", static_cast<u8>(jump[0]));
+      add_labels(words, at + 1);
+      words += format_text(" %u", static_cast<u8>(jump[1]));
+    } else {
+      words += " goto";
+    }
+    add_labels(words, at + kCodeJump.size());
+    words += " " + goto_label(position_ + at, jump_target(jump));
+    std::string inside_target;  // no compiled file puts a label there
+    add_labels(inside_target, at + kJumpLength - 1);
+  }
+
+  /// True when a label falls among the digits of a jump at the index of the code, after the first.
+  bool label_among_digits(std::size_t at) const {
+    const auto place = jumps_.places().upper_bound(position_ + at + kCodeJump.size());
+    return place != places_end() && place->first < position_ + at + kJumpLength;
+  }
+
+  /// The label of the jump at the offset. A target is unknown only when the file has changed
   /// since the first pass.
-  std::string goto_label(std::size_t target) const {
-    const std::optional<std::size_t> label = jumps_.label_of(position_, target);
+  std::string goto_label(std::size_t jump, std::size_t target) const {
+    const std::optional<std::size_t> label = jumps_.label_of(jump, target);
     return label ? format_text("L%d", *label) : "Unknown";
   }
 
-  void write_goto(const Code& jump) { print("[goto %s]", goto_label(jump_target(jump))); }
+  void write_goto(const Code& jump) {
+    print("[goto %s]", goto_label(position_, jump_target(jump.bytes)));
+  }
 
   void write_menu_cmd(u16 code) {
     const std::string_view name = menu_cmd_name(code);
@@ -449,7 +504,11 @@ JumpTable build_jump_table(InStream& input) {
     }
     const Code code = codes.read(window.position(), ahead);
     if (code.kind == CodeKind::kToken && code.row->handler == Handler::kGoto) {
-      jumps.add(window.position(), jump_target(code));
+      jumps.add(window.position(), jump_target(code.bytes));
+    } else if (is_sequence(code)) {
+      for (const std::size_t jump : jumps_in_sequence(code)) {
+        jumps.add(window.position() + jump, jump_target(code.bytes.substr(jump)));
+      }
     }
     window.advance(code.bytes.size());
   }
@@ -457,13 +516,12 @@ JumpTable build_jump_table(InStream& input) {
 }
 
 bool may_hold_jumps(InStream& input) {
-  constexpr std::string_view kJumpCode = "\x0fV";
   bool after_first = false;  // the block before ended in the code's first byte
   for (std::string_view block = input.read_block(); !block.empty(); block = input.read_block()) {
-    if ((after_first && block.front() == kJumpCode[1]) || block.find(kJumpCode) != block.npos) {
+    if ((after_first && block.front() == kCodeJump[1]) || block.find(kCodeJump) != block.npos) {
       return true;
     }
-    after_first = block.back() == kJumpCode[0];
+    after_first = block.back() == kCodeJump[0];
   }
   return false;
 }

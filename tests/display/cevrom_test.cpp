@@ -50,6 +50,8 @@ TEST(Cevrom, LabelsEveryTargetInTheOrderOfTheJumps) {
       {hex("16 0F 0F 'V00009' 06 0F 0F 'V00009'"), "[cleos][goto L0][/L0][remain][goto L0]"},
       {hex("16 0F 'Very'"), "[cleos]Very"},
       {hex("0F 'V00003' 0F 'V000147'"), "[goto L0][goto L1][/L1]7"},
+      // The board plays the bytes of a repeated sequence as codes, jumps among them too.
+      {hex("16 19 0A 'x' 0F 'V00014' 16 03 02 'ab'"), "[repeatseq 10 120 goto L0 22 3 2][/L0]ab"},
   });
 
   // The file is read in blocks of 64 KiB, and the code of this jump begins in the first.
@@ -201,6 +203,9 @@ TEST(RoundTrip, ChangesOnlyTheFormOfColoursAndRuns) {
       {"runs are coded afresh", "[repeat 45 2]x--[]--", hex("'--x' 19 '-' 04")},
       {"a colour takes its usual form", "[bg red]", hex("16 01 47")},
       {"and so may be a byte shorter", "[cyan on red]", hex("16 01 43")},
+      {"and a jump in a repeated sequence follows its target",
+       "[22 1 16 65][repeatseq 7 goto here 2][/here]x",
+       hex("16 01 41 16 19 07 0F 'V00014' 02 'x'")},
   };
   for (const auto& [what, source, again] : cases) {
     EXPECT_EQ(round_trip(drive, compile(drive, source).output), again) << what;
@@ -275,6 +280,7 @@ TEST(RoundTrip, SpellsOutWhatTheUsualFormWouldChange) {
       {hex("16 08 05 0A 0F 'V00002'"), "[22 8 /L0 5 10][goto L0]"},
       {hex("16 01 10 8E 0F 'V00003' 0F 'V00001'"), "[22 /L1 1 16 /L0 142][goto L0][goto L1]"},
       {hex("0F 'V00002'"), "[goto /L0 L0]"},
+      {hex("16 19 07 0F 'V00006' 02"), "[22 25 7 15 86 48 /L0 48 48 48 54 2]"},
   };
   for (const auto& [compiled, source] : cases) {
     const std::string written = decompile(drive, compiled);
