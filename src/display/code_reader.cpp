@@ -178,8 +178,9 @@ std::vector<std::size_t> jumps_in_sequence(const Code& sequence) {
     if (code.kind == CodeKind::kToken && code.row->handler == Handler::kGoto) {
       jumps.push_back(kFirstByte + at);
     } else if (code.kind == CodeKind::kToken && code.row->handler == Handler::kRepeatSeq) {
-      for (const std::size_t inner : jumps_in_sequence(code))
+      for (const std::size_t inner : jumps_in_sequence(code)) {
         jumps.push_back(kFirstByte + at + inner);
+      }
     }
     at += code.bytes.size();
   }

@@ -57,6 +57,7 @@ struct Code {
   std::string_view bytes;           ///< all of it; never empty
   const TokenEntry* row = nullptr;  ///< for a token, whole or cut short
 
+  /// Of a token.
   std::string_view operands() const { return bytes.substr(row->code.size()); }
 };
 

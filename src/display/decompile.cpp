@@ -214,8 +214,9 @@ class Decompiler {
         next_place_ == places_end() ? std::string_view::npos : next_place_->first - position_;
     const bool taken_with_raw = codes_.taken_with_raw(position_);
     Item item{window, std::nullopt, taken_with_raw, position_ == open_keys_end_, label_distance};
-    if (!is_text(rest[0]) || codes_.reads_on_at(position_))
+    if (!is_text(rest[0]) || codes_.reads_on_at(position_)) {
       item.code = codes_.read(position_, rest);
+    }
     if (item.holds_keys() && !item.code->bytes.ends_with(' ')) {
       open_keys_end_ = position_ + item.code->bytes.size();
     }
