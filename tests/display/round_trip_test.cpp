@@ -156,8 +156,9 @@ class Author : Dice {
     std::string definitions;
     for (std::size_t labels = 2 + below(2); labels != 0; --labels) {
       const std::string label = format_text("q%u", places_++);
-      for (std::size_t count = 50 + below(100); count != 0; --count)
+      for (std::size_t count = 50 + below(100); count != 0; --count) {
         jumps += "[goto " + label + "]";
+      }
       definitions += "[/" + label + "]";
     }
     return jumps + (below(2) ? text() : "") + definitions;
