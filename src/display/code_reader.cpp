@@ -17,21 +17,40 @@ bool is_key(char c) { return is_upper(c) || (c >= '1' && c <= '8'); }
 
 bool is_access_character(char c) { return static_cast<u8>(c) > ' ' && static_cast<u8>(c) < 0x80; }
 
-std::size_t access_length(std::string_view rest) {
-  const std::size_t length = access_text(rest).size();
-  return length < rest.size() && !is_access_character(rest[length]) ? length + 1 : length;
+/// A text that the board reads up to a byte that ends it: the keys of a key test, which a blank
+/// ends, or an access text, which any other byte ends. It is taken in pieces of at most so many
+/// bytes, the byte that ends it with the last; the first piece is the code's operand, which a word
+/// of the source can hold.
+struct OpenText {
+  std::size_t most;
+  bool (*belongs)(char);
+  bool (*taken_at_end)(char);  ///< whether the byte after the text is taken with it
+};
+
+constexpr OpenText kKeys{kMaxKeys, is_key, [](char c) { return c == ' '; }};
+constexpr OpenText kAccessText{kMaxAccessLength, is_access_character, [](char) { return true; }};
+
+const OpenText* open_text_of(const TokenEntry& row) {
+  if (row.code == kCodeIfKeys || row.code == kCodeIfNotKeys) return &kKeys;
+  if (row.handler == Handler::kAccess || row.handler == Handler::kAccessFile) return &kAccessText;
+  return nullptr;
 }
 
-/// A key test's keys, and the blank after them where there is one. None of its own words
-/// compiles to them.
-std::size_t keys_length(std::string_view rest) {
-  const std::size_t keys = leading(rest.substr(0, kMaxKeys), is_key).size();
-  return rest.substr(keys).starts_with(' ') ? keys + 1 : keys;
+std::size_t piece_length(const OpenText& text, std::string_view rest) {
+  const std::size_t length = leading(rest.substr(0, text.most), text.belongs).size();
+  const bool ends = length < rest.size() && !text.belongs(rest[length]);
+  return ends && text.taken_at_end(rest[length]) ? length + 1 : length;
+}
+
+/// True when the board reads the text on past this piece: the piece is as long as a piece can be,
+/// and the byte after it belongs to the text.
+bool reads_on(const OpenText& text, std::string_view piece, std::string_view after) {
+  return piece.size() == text.most && !after.empty() && text.belongs(after[0]);
 }
 
 /// How many bytes belong to a code. That may be more than the rest of the file.
 std::size_t operand_length(const TokenEntry& row, std::string_view rest) {
-  if (row.code == kCodeIfKeys || row.code == kCodeIfNotKeys) return keys_length(rest);
+  if (row.code == kCodeIfKeys || row.code == kCodeIfNotKeys) return piece_length(kKeys, rest);
   switch (row.handler) {
     case Handler::kSetPriv:
     case Handler::kMsgAttr: return 1;
@@ -42,8 +61,9 @@ std::size_t operand_length(const TokenEntry& row, std::string_view rest) {
     case Handler::kIfTime: return 3;
     case Handler::kRepeatSeq: return rest.empty() ? 1 : std::size_t{2} + static_cast<u8>(rest[0]);
     case Handler::kGoto: return kJumpDigits;
+    // An access test needs at least the byte that ends its text; a key test may have no keys.
     case Handler::kAccess:
-    case Handler::kAccessFile: return rest.empty() ? 1 : access_length(rest);
+    case Handler::kAccessFile: return rest.empty() ? 1 : piece_length(kAccessText, rest);
     default: return 0;
   }
 }
@@ -114,6 +134,7 @@ Code read_code(std::string_view bytes) {
 }
 
 Code CodeReader::read(std::size_t position, std::string_view bytes) {
+  if (reads_on_at(position)) return read_on(position, bytes);
   const Code code = read_code(bytes);
   if (taken_with_raw(position)) {
     // The board goes on after the bytes that it took, and so must a code that is read among them.
@@ -121,7 +142,49 @@ Code CodeReader::read(std::size_t position, std::string_view bytes) {
   } else if (code.kind == CodeKind::kRaw) {
     raw_end_ = position + std::max(code.bytes.size(), board_code_length(bytes));
   }
+  if (code.kind == CodeKind::kToken) note_reading_on(code, code.operands(), position, bytes);
   return code;
+}
+
+Code CodeReader::read_on(std::size_t position, std::string_view bytes) {
+  const Code piece{CodeKind::kRest, bytes.substr(0, piece_length(*open_text_of(*open_row_), bytes)),
+                   open_row_};
+  open_row_ = nullptr;
+  note_reading_on(piece, piece.bytes, position, bytes);
+  return piece;
+}
+
+void CodeReader::note_reading_on(const Code& code, std::string_view text, std::size_t position,
+                                 std::string_view bytes) {
+  const OpenText* open = open_text_of(*code.row);
+  if (open != nullptr && reads_on(*open, text, bytes.substr(code.bytes.size()))) {
+    open_row_ = code.row;
+    reading_on_at_ = position + code.bytes.size();
+  }
+}
+
+std::vector<std::size_t> jumps_in_sequence(const Code& sequence) {
+  constexpr std::size_t kFirstByte = kCodeRepeatSequence.size() + 1;
+  const std::string_view bytes =
+      sequence.bytes.substr(kFirstByte, sequence.bytes.size() - kFirstByte - 1);
+  std::vector<std::size_t> jumps;
+  CodeReader codes;
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (is_text(bytes[at]) && !codes.reads_on_at(at)) {
+      ++at;
+      continue;
+    }
+    const Code code = codes.read(at, bytes.substr(at));
+    if (code.kind == CodeKind::kToken && code.row->handler == Handler::kGoto) {
+      jumps.push_back(kFirstByte + at);
+    } else if (code.kind == CodeKind::kToken && code.row->handler == Handler::kRepeatSeq) {
+      for (const std::size_t inner : jumps_in_sequence(code)) {
+        jumps.push_back(kFirstByte + at + inner);
+      }
+    }
+    at += code.bytes.size();
+  }
+  return jumps;
 }
 
 std::string_view access_text(std::string_view operands) {

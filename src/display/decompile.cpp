@@ -12,8 +12,19 @@ namespace {
 
 constexpr std::size_t kSplitColumn = 100;
 
-std::size_t jump_target(const Code& jump) {
-  return static_cast<std::size_t>(parse_decimal(jump.operands()));
+/// The compiler's limit on the jumps that come before a label's definition.
+constexpr std::size_t kMaxJumpsBeforeLabel = 149;
+
+constexpr std::string_view kCodeJump = "\x0fV";
+constexpr std::size_t kJumpLength = kCodeJump.size() + kJumpDigits;
+
+/// The target of the jump whose code the bytes begin with.
+std::size_t jump_target(std::string_view jump) {
+  return static_cast<std::size_t>(parse_decimal(jump.substr(kCodeJump.size(), kJumpDigits)));
+}
+
+bool is_sequence(const Code& code) {
+  return code.kind == CodeKind::kToken && code.row->handler == Handler::kRepeatSeq;
 }
 
 // The compiler lower-cases a bracket and splits it into words. These say which bytes of an
@@ -67,8 +78,10 @@ struct Item {
     return is(CodeKind::kToken) && code->row->handler == handler;
   }
   bool is_access() const { return is_token(Handler::kAccess) || is_token(Handler::kAccessFile); }
-  bool is_key_test() const {
-    return is(CodeKind::kToken) &&
+  bool is_key_test() const { return is(CodeKind::kToken) && holds_keys(); }
+  /// A key test, or the rest of its keys.
+  bool holds_keys() const {
+    return (is(CodeKind::kToken) || is(CodeKind::kRest)) &&
            (code->row->code == kCodeIfKeys || code->row->code == kCodeIfNotKeys);
   }
   std::string_view operands() const { return is(CodeKind::kToken) ? code->operands() : ""; }
@@ -128,6 +141,13 @@ bool spelt_as_numbers(const Item& item) {
   if (item.is_token(Handler::kIfTime) && !is_comparison(operands[0])) return true;
   // The keys of a key test, with their blank or without it.
   if (item.is_key_test() && !operands.empty()) return true;
+  // Keys or an access text past the most that a word holds, which the board reads on in.
+  if (item.is(CodeKind::kRest)) return true;
+  // A run of 26 and an attribute of 26, in either form, since the board stops reading there.
+  if ((item.is_token(Handler::kRepeat) && operands[1] == kEndOfFile) ||
+      (item.is(CodeKind::kAttribute) && item.code->bytes.back() == kEndOfFile)) {
+    return true;
+  }
   // A run of a byte that is no text of its own, or of a line end; and any run just after keys that
   // no blank ends, since the compiler may write the first byte of the text there as it is, and the
   // board would take a key or a blank with the keys.
@@ -146,7 +166,10 @@ bool spelt_as_numbers(const Item& item) {
 class Decompiler {
  public:
   Decompiler(const JumpTable& jumps, bool split_lines, OutStream& output)
-      : jumps_(jumps), next_label_(jumps.begin()), split_lines_(split_lines), output_(output) {}
+      : jumps_(jumps),
+        next_place_(jumps.places().begin()),
+        split_lines_(split_lines),
+        output_(output) {}
 
   void write_file(CodeWindow window) {
     for (;;) {
@@ -165,27 +188,36 @@ class Decompiler {
   /// Writes the definition of each label of the position. One whose target no item begins at,
   /// and that no code could hold, has no place in the source.
   void place_labels() {
-    for (; next_label_ != jumps_.end() && next_label_->first <= position_; ++next_label_) {
-      if (next_label_->first == position_) print("[/L%d]", next_label_->second);
+    for (; next_place_ != places_end() && next_place_->first <= position_; ++next_place_) {
+      if (next_place_->first != position_) continue;
+      for (const JumpTable::Label& label : next_place_->second.labels) {
+        print("[/L%d]", label.number);
+      }
     }
   }
 
   /// Adds the words that define the labels due before the code's byte at this index.
   void add_labels(std::string& words, std::size_t index) {
-    for (; next_label_ != jumps_.end() && next_label_->first <= position_ + index; ++next_label_) {
-      words += format_text(" /L%d", next_label_->second);
+    for (; next_place_ != places_end() && next_place_->first <= position_ + index; ++next_place_) {
+      for (const JumpTable::Label& label : next_place_->second.labels) {
+        words += format_text(" /L%d", label.number);
+      }
     }
   }
+
+  JumpTable::Places::const_iterator places_end() const { return jumps_.places().end(); }
 
   /// Returns the number of bytes taken.
   std::size_t write_item(const CodeWindow& window) {
     const std::string_view rest = window.ahead();
     const std::size_t label_distance =
-        next_label_ == jumps_.end() ? std::string_view::npos : next_label_->first - position_;
+        next_place_ == places_end() ? std::string_view::npos : next_place_->first - position_;
     const bool taken_with_raw = codes_.taken_with_raw(position_);
     Item item{window, std::nullopt, taken_with_raw, position_ == open_keys_end_, label_distance};
-    if (!is_text(rest[0])) item.code = codes_.read(position_, rest);
-    if (item.is_key_test() && !item.operands().ends_with(' ')) {
+    if (!is_text(rest[0]) || codes_.reads_on_at(position_)) {
+      item.code = codes_.read(position_, rest);
+    }
+    if (item.holds_keys() && !item.code->bytes.ends_with(' ')) {
       open_keys_end_ = position_ + item.code->bytes.size();
     }
     if (!item.code) {
@@ -254,7 +286,8 @@ class Decompiler {
       case CodeKind::kAttribute: write(colour_bracket(static_cast<u8>(code.bytes.back()))); break;
       case CodeKind::kToken: write_token(code); break;
       case CodeKind::kLevelTest: print("[%s]", *suffix_word(code)); break;
-      case CodeKind::kRaw: break;  // always spelt as numbers
+      case CodeKind::kRaw:
+      case CodeKind::kRest: break;  // always spelt as numbers
     }
   }
 
@@ -275,6 +308,7 @@ class Decompiler {
         break;
       case Handler::kRepeat: write_repeated(token); break;
       case Handler::kGoto: write_goto(token); break;
+      case Handler::kRepeatSeq: write_sequence(token); break;
       default: write_bracket(name, operands); break;
     }
   }
@@ -302,15 +336,18 @@ class Decompiler {
     const Code& code = *item.code;
     if (item.holds_label()) {
       write_around_labels(code);
-    } else if (takes_numbers(code.row)) {
+    } else if (takes_numbers(code)) {
       write_bracket(code.row->name, code.operands());
     } else {
       write_bracket(std::to_string(static_cast<u8>(code.bytes[0])), code.bytes.substr(1));
     }
   }
 
-  static bool takes_numbers(const TokenEntry* row) {
-    if (row == nullptr) return false;
+  /// True for a code whose word writes its code alone, whole or cut short. The rest of a key test's
+  /// keys has no word.
+  static bool takes_numbers(const Code& code) {
+    const TokenEntry* row = code.row;
+    if (row == nullptr || code.kind == CodeKind::kRest) return false;
     return row->handler == Handler::kLocate || row->handler == Handler::kRepeat ||
            row->handler == Handler::kRepeatSeq || row->code == kCodeIfKeys ||
            row->code == kCodeIfNotKeys;
@@ -319,34 +356,79 @@ class Decompiler {
   /// A label falls inside this code, as `[locate /here 5 10]` puts it. The code is spelt a byte at
   /// a time with the label's definition among the numbers; a jump keeps its target as a label.
   void write_around_labels(const Code& code) {
-    const bool jump = code.kind == CodeKind::kToken && code.row->handler == Handler::kGoto;
-    const std::size_t numbered = jump ? code.row->code.size() : code.bytes.size();
     std::string words;
-    std::size_t at = 0;
-    if (jump && next_label_->first != position_ + 1) {
-      words = " goto";
-      at = numbered;
-    }
-    for (; at != numbered; ++at) {
-      add_labels(words, at);
-      words += format_text(" %u", static_cast<u8>(code.bytes[at]));
-    }
-    if (jump) {
-      add_labels(words, numbered);
-      words += " " + goto_label(jump_target(code));
-      std::string inside_target;  // no compiled file puts a label there
-      add_labels(inside_target, code.bytes.size() - 1);
+    if (code.kind == CodeKind::kToken && code.row->handler == Handler::kGoto) {
+      add_jump(words, code.bytes, 0);
+    } else {
+      add_numbers(words, code, 0);
     }
     print("[%s]", std::string_view(words).substr(1));
   }
 
-  /// A target is unknown only when the file has changed since the first pass.
-  std::string goto_label(std::size_t target) const {
-    const auto label = jumps_.find(target);
-    return label == jumps_.end() ? "Unknown" : format_text("L%d", label->second);
+  /// The board plays the bytes of a repeated sequence as codes, so the jumps among them keep their
+  /// targets as labels.
+  void write_sequence(const Code& sequence) {
+    if (jumps_in_sequence(sequence).empty()) {
+      write_bracket(sequence.row->name, sequence.operands());
+      return;
+    }
+    std::string words = " repeatseq";
+    add_numbers(words, sequence, sequence.row->code.size());
+    print("[%s]", std::string_view(words).substr(1));
   }
 
-  void write_goto(const Code& jump) { print("[goto %s]", goto_label(jump_target(jump))); }
+  /// Adds the bytes of the code from the index on as numbers, with the definitions of the labels
+  /// that fall among them. A jump among the bytes of a repeated sequence is `goto` and a label,
+  /// unless a label falls among its digits.
+  void add_numbers(std::string& words, const Code& code, std::size_t at) {
+    const std::vector<std::size_t> jumps =
+        is_sequence(code) ? jumps_in_sequence(code) : std::vector<std::size_t>{};
+    auto next_jump = std::ranges::lower_bound(jumps, at);
+    while (at != code.bytes.size()) {
+      add_labels(words, at);
+      if (next_jump != jumps.end() && *next_jump == at && !label_among_digits(at)) {
+        add_jump(words, code.bytes.substr(at), at);
+        at += kJumpLength;
+      } else {
+        words += format_text(" %u", static_cast<u8>(code.bytes[at]));
+        ++at;
+      }
+      if (next_jump != jumps.end() && *next_jump < at) ++next_jump;
+    }
+  }
+
+  /// Adds a jump that begins at the index of the code: `goto` and the label of its target, with
+  /// the definitions of the labels that fall inside it where a source can put them.
+  void add_jump(std::string& words, std::string_view jump, std::size_t at) {
+    if (next_place_ != places_end() && next_place_->first == position_ + at + 1) {
+      words += format_text(" %u", static_cast<u8>(jump[0]));
+      add_labels(words, at + 1);
+      words += format_text(" %u", static_cast<u8>(jump[1]));
+    } else {
+      words += " goto";
+    }
+    add_labels(words, at + kCodeJump.size());
+    words += " " + goto_label(position_ + at, jump_target(jump));
+    std::string inside_target;  // no compiled file puts a label there
+    add_labels(inside_target, at + kJumpLength - 1);
+  }
+
+  /// True when a label falls among the digits of a jump at the index of the code, after the first.
+  bool label_among_digits(std::size_t at) const {
+    const auto place = jumps_.places().upper_bound(position_ + at + kCodeJump.size());
+    return place != places_end() && place->first < position_ + at + kJumpLength;
+  }
+
+  /// The label of the jump at the offset. A target is unknown only when the file has changed
+  /// since the first pass.
+  std::string goto_label(std::size_t jump, std::size_t target) const {
+    const std::optional<std::size_t> label = jumps_.label_of(jump, target);
+    return label ? format_text("L%d", *label) : "Unknown";
+  }
+
+  void write_goto(const Code& jump) {
+    print("[goto %s]", goto_label(position_, jump_target(jump.bytes)));
+  }
 
   void write_menu_cmd(u16 code) {
     const std::string_view name = menu_cmd_name(code);
@@ -376,8 +458,9 @@ class Decompiler {
   }
 
   const JumpTable& jumps_;
-  JumpTable::const_iterator next_label_;  ///< the first whose definition is still to be written
-  std::size_t position_ = 0;              ///< of the item being written
+  JumpTable::Places::const_iterator
+      next_place_;            ///< the first whose labels are still to be defined
+  std::size_t position_ = 0;  ///< of the item being written
   CodeReader codes_;
   std::size_t open_keys_end_ = std::string_view::npos;  ///< of the last key test with no blank
   const OpIndex op_index_ = tok_init_op_index();
@@ -390,15 +473,43 @@ class Decompiler {
 
 }  // namespace
 
+void JumpTable::add(std::size_t jump, std::size_t target) {
+  Place& place = places_[target];
+  // Every jump from before a place comes before every jump from after it.
+  const bool from_before = jump < target;
+  if (place.labels.empty() || (from_before && place.jumps_from_before == kMaxJumpsBeforeLabel)) {
+    place.labels.push_back({jump, labels_++});
+    place.jumps_from_before = 0;
+  }
+  if (from_before) ++place.jumps_from_before;
+}
+
+std::optional<std::size_t> JumpTable::label_of(std::size_t jump, std::size_t target) const {
+  const auto place = places_.find(target);
+  if (place == places_.end()) return std::nullopt;
+  const std::vector<Label>& labels = place->second.labels;
+  if (jump >= target) return labels.front().number;  // defined already
+  const auto after = std::ranges::upper_bound(labels, jump, {}, &Label::first_jump);
+  if (after == labels.begin()) return std::nullopt;
+  return std::prev(after)->number;
+}
+
 JumpTable build_jump_table(InStream& input) {
   JumpTable jumps;
   CodeReader codes;
   for (CodeWindow window(input); !window.ahead().empty();) {
-    window.advance(leading(window.ahead(), [](char c) { return is_text(c); }).size());
-    if (window.ahead().empty() || is_text(window.ahead()[0])) continue;
-    const Code code = codes.read(window.position(), window.ahead());
+    const std::string_view ahead = window.ahead();
+    if (is_text(ahead[0]) && !codes.reads_on_at(window.position())) {
+      window.advance(leading(ahead, [](char c) { return is_text(c); }).size());
+      continue;
+    }
+    const Code code = codes.read(window.position(), ahead);
     if (code.kind == CodeKind::kToken && code.row->handler == Handler::kGoto) {
-      jumps.try_emplace(jump_target(code), jumps.size());
+      jumps.add(window.position(), jump_target(code.bytes));
+    } else if (is_sequence(code)) {
+      for (const std::size_t jump : jumps_in_sequence(code)) {
+        jumps.add(window.position() + jump, jump_target(code.bytes.substr(jump)));
+      }
     }
     window.advance(code.bytes.size());
   }
@@ -406,13 +517,12 @@ JumpTable build_jump_table(InStream& input) {
 }
 
 bool may_hold_jumps(InStream& input) {
-  constexpr std::string_view kJumpCode = "\x0fV";
   bool after_first = false;  // the block before ended in the code's first byte
   for (std::string_view block = input.read_block(); !block.empty(); block = input.read_block()) {
-    if ((after_first && block.front() == kJumpCode[1]) || block.find(kJumpCode) != block.npos) {
+    if ((after_first && block.front() == kCodeJump[1]) || block.find(kCodeJump) != block.npos) {
       return true;
     }
-    after_first = block.back() == kJumpCode[0];
+    after_first = block.back() == kCodeJump[0];
   }
   return false;
 }

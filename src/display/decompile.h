@@ -3,13 +3,40 @@
 #pragma once
 
 #include <map>
+#include <optional>
+#include <vector>
 
 #include "support/stream.h"
 
 namespace velmora::display {
 
-/// The label number of each offset that is jumped to. Numbers go by the order of the jumps.
-using JumpTable = std::map<std::size_t, std::size_t>;
+/// The labels of the offsets that are jumped to, numbered in the order of the jumps. The compiler
+/// takes only so many jumps to a label before its definition, so a place that more jump to from
+/// before it has a label more for each of so many.
+class JumpTable {
+ public:
+  struct Label {
+    std::size_t first_jump;  ///< the offset of the first jump that takes it
+    std::size_t number;
+  };
+  struct Place {
+    std::vector<Label> labels;
+    std::size_t jumps_from_before = 0;  ///< to its last label
+  };
+  using Places = std::map<std::size_t, Place>;
+
+  /// Gives a jump a label of its target. Jumps are added in the order of their offsets.
+  void add(std::size_t jump, std::size_t target);
+
+  const Places& places() const { return places_; }
+
+  /// The number of the label that the jump at this offset takes, if it was added.
+  std::optional<std::size_t> label_of(std::size_t jump, std::size_t target) const;
+
+ private:
+  Places places_;
+  std::size_t labels_ = 0;
+};
 
 JumpTable build_jump_table(InStream& input);
 

@@ -50,6 +50,8 @@ TEST(Cevrom, LabelsEveryTargetInTheOrderOfTheJumps) {
       {hex("16 0F 0F 'V00009' 06 0F 0F 'V00009'"), "[cleos][goto L0][/L0][remain][goto L0]"},
       {hex("16 0F 'Very'"), "[cleos]Very"},
       {hex("0F 'V00003' 0F 'V000147'"), "[goto L0][goto L1][/L1]7"},
+      // The board plays the bytes of a repeated sequence as codes, jumps among them too.
+      {hex("16 19 0A 'x' 0F 'V00014' 16 03 02 'ab'"), "[repeatseq 10 120 goto L0 22 3 2][/L0]ab"},
   });
 
   // The file is read in blocks of 64 KiB, and the code of this jump begins in the first.
@@ -201,6 +203,9 @@ TEST(RoundTrip, ChangesOnlyTheFormOfColoursAndRuns) {
       {"runs are coded afresh", "[repeat 45 2]x--[]--", hex("'--x' 19 '-' 04")},
       {"a colour takes its usual form", "[bg red]", hex("16 01 47")},
       {"and so may be a byte shorter", "[cyan on red]", hex("16 01 43")},
+      {"and a jump in a repeated sequence follows its target",
+       "[22 1 16 65][repeatseq 7 goto here 2][/here]x",
+       hex("16 01 41 16 19 07 0F 'V00014' 02 'x'")},
   };
   for (const auto& [what, source, again] : cases) {
     EXPECT_EQ(round_trip(drive, compile(drive, source).output), again) << what;
@@ -220,6 +225,10 @@ TEST(RoundTrip, SpellsOutWhatTheUsualFormWouldChange) {
       {hex("0F 'V00009' 'a' 0D 0A"), "[goto L0]a[cr][/L0][lf]"},
       {hex("19 0D 05 19 0A 04 19 1A 09 19 07 0B"),
        "[repeat 13 5][repeat 10 4][repeat 26 9][repeat 7 11]"},
+      // The byte at which the board stops reading, inside a code: a run of 26, and an attribute of
+      // 26 in either form.
+      {hex("19 'A' 1A 'x' 19 '[' 1A"), "[repeat 65 26]x[repeat 91 26]"},
+      {hex("16 01 1A 'x' 16 01 10 1A"), "[22 1 26]x[22 1 16 26]"},
       // Levels that would read as another word, or as no level test.
       {hex("10 'F1' 10 'Q1' 10 'X8' 10 'F9'"), "[16 70 49][1equal][8xclude][9file]"},
       {hex("10 'Bq' 10 'L[' 10 'Q/' 10 'X;' 10 'F]' 10 'B ' 10 'L' 0D"),
@@ -231,7 +240,7 @@ TEST(RoundTrip, SpellsOutWhatTheUsualFormWouldChange) {
       {hex("17 'sn' 17 0D 'Bp' 17 's;'"), "[23 115 110][23 13 66 112][23 115 59]"},
       {hex("10 'aX ' 10 'ax;y ' 10 'ax]y ' 10 'a ' 10 'fx' 00"),
        "[16 97 88 32][16 97 120 59 121 32][16 97 120 93 121 32][16 97 32][16 102 120 0]"},
-      {hex("10 'a'") + std::string(120, 'x'), "[16 97" + repeated(" 120", 119) + "]x"},
+      {hex("10 'a'") + std::string(120, 'x'), "[16 97" + repeated(" 120", 119) + "][120]"},
       {hex("17 't' 00 13 01 17 't' 07 01 3C"), "[23 116 0 19 1][23 116 7 1 60]"},
       // Keys, whose blank the compiler would run-code with those after it, and keys without a
       // blank, which it would run-code themselves or with a run after them.
@@ -244,6 +253,18 @@ TEST(RoundTrip, SpellsOutWhatTheUsualFormWouldChange) {
       {hex("17 6B 49 19 'A' 0A 17 6B 4E 'Z' 19 '1' 05 19 '1' 05 17 6B 49 19 20 0A"),
        "[ifkey][repeat 65 10][ifnotkey 90][repeat 49 5]11111[ifkey][repeat 32 10]"},
       {hex("17 6B 49 19 '-' 00 19 'A' 05"), "[ifkey][repeat 45 0]AAAAA"},
+      // Keys past the 127 that a word takes, which the board reads on up to the blank, or up to
+      // the byte that is no key, and which the compiler would run-code as text.
+      {hex("17 6B 49") + std::string(131, 'A') + hex("20 'x'"),
+       "[ifkey" + repeated(" 65", 127) + "][65 65 65 65 32]x"},
+      {hex("17 6B 4E") + std::string(130, '1') + hex("19 '1' 05"),
+       "[ifnotkey" + repeated(" 49", 127) + "][49 49 49][repeat 49 5]"},
+      // Access texts past the 119 bytes that a word takes, which the board reads on up to the
+      // byte that ends them.
+      {hex("10 'a'") + std::string(123, 'a') + hex("20 'x'"),
+       "[16 97" + repeated(" 97", 119) + "][97 97 97 97 32]x"},
+      {hex("10 'f'") + std::string(240, 'x') + hex("04"),
+       "[16 102" + repeated(" 120", 119) + "][120" + repeated(" 120", 118) + "][120 120 4]"},
       // The bytes that the board takes with one that begins no code, which are read on their own:
       // the first two of a repeat, and a repeat's code that would swallow a jump's.
       {hex("10 19 '8' 04 10 19 'a' 00 'Q1'"), "[16][25]8[more][16][25]a[0]Q1"},
@@ -259,6 +280,7 @@ TEST(RoundTrip, SpellsOutWhatTheUsualFormWouldChange) {
       {hex("16 08 05 0A 0F 'V00002'"), "[22 8 /L0 5 10][goto L0]"},
       {hex("16 01 10 8E 0F 'V00003' 0F 'V00001'"), "[22 /L1 1 16 /L0 142][goto L0][goto L1]"},
       {hex("0F 'V00002'"), "[goto /L0 L0]"},
+      {hex("16 19 07 0F 'V00006' 02"), "[22 25 7 15 86 48 /L0 48 48 48 54 2]"},
   };
   for (const auto& [compiled, source] : cases) {
     const std::string written = decompile(drive, compiled);
@@ -267,6 +289,15 @@ TEST(RoundTrip, SpellsOutWhatTheUsualFormWouldChange) {
     EXPECT_EQ(again.messages, "") << written;
     EXPECT_EQ(again.output, compiled) << written;
   }
+
+  // The compiler takes 149 jumps to a label before its definition, so a place that more jump to
+  // from before it gets a label more for each 149. Jumps after it need none.
+  const std::string compiled = repeated("\x0fV01058", 149) + "\x0fV01057\x0fV01058uX\x0fV01058";
+  const std::string written = decompile(drive, compiled);
+  EXPECT_EQ(written, repeated("[goto L0]", 149) + "[goto L1][goto L2][/L1]u[/L0][/L2]X[goto L0]");
+  const Translation again = compile(drive, written);
+  EXPECT_EQ(again.messages, "");
+  EXPECT_EQ(again.output, compiled);
 
   // No source puts a label among a jump's digits, so there it has no place.
   EXPECT_EQ(decompile(drive, hex("0F 'V00004'")), "[goto L0]");

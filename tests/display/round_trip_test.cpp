@@ -29,6 +29,12 @@ class Dice {
     return text;
   }
 
+  /// Mostly a short length, but at times one about the most that a word of the source holds, or
+  /// well past it.
+  std::size_t length_past(std::size_t most) {
+    return below(4) == 0 ? most - 8 + below(140) : 1 + below(8);
+  }
+
  private:
   std::mt19937 random_;
 };
@@ -72,14 +78,14 @@ class Author : Dice {
                         : format_text("[menu_cmd %u]", below(65536));
       case 11:
         return format_text("[%s %s]", pick({"acs", "accessfile"}),
-                           letters("abcXYZ,/1#", 1 + below(10)));
+                           letters(below(4) == 0 ? "a" : "abcXYZ,/1#", length_past(119)));
       case 12:
         return format_text("[%s %u %u]", pick({"locate", "textsize", "repeat"}), below(256),
                            below(256));
       case 13:
         return pick({"[repeatseq 2 up", "[repeatseq 1 65", "[repeatseq 3 97 98 99"}) +
                format_text(" %u]", below(256));
-      case 14: return jump();
+      case 14: return below(8) == 0 ? jumps_to_one_place() : jump();
       case 15: return format_text("[locate /%s %u %u]", define(), below(256), below(256));
       default: return pick({"[comment all of this]", "[addr]", "[ofs][]", "[\n]"});
     }
@@ -129,7 +135,8 @@ class Author : Dice {
   }
 
   std::string comparison() {
-    const std::string keys = below(3) == 0 ? "/" + letters("ab18z", 1 + below(3)) : "";
+    const std::string keys =
+        below(3) == 0 ? "/" + letters(below(2) ? "a" : "ab18z", length_past(127)) : "";
     return format_text("[%s %s%s %s]", operator_word(),
                        pick({"normal", "sysop", "twit", "1", "7", "x"}), keys,
                        pick({"", "show", "skip", "quit", "exit"}));
@@ -140,6 +147,21 @@ class Author : Dice {
     const std::string label = format_text("p%u", below(10));
     used_.push_back(label);
     return format_text("[%s %s]", pick({"goto", "jump"}), label);
+  }
+
+  /// Jumps to labels that are all defined at one place, more in all than the compiler takes to one
+  /// label before its definition.
+  std::string jumps_to_one_place() {
+    std::string jumps;
+    std::string definitions;
+    for (std::size_t labels = 2 + below(2); labels != 0; --labels) {
+      const std::string label = format_text("q%u", places_++);
+      for (std::size_t count = 50 + below(100); count != 0; --count) {
+        jumps += "[goto " + label + "]";
+      }
+      definitions += "[/" + label + "]";
+    }
+    return jumps + (below(2) ? text() : "") + definitions;
   }
 
   std::string define() {
@@ -159,11 +181,13 @@ class Author : Dice {
 
   std::set<std::string> defined_;
   std::vector<std::string> used_;
+  std::size_t places_ = 0;
 };
 
 /// Writes compiled files of random bytes and codes: codes cut short, bytes that begin no code
-/// with text and runs after them, key tests with and without their blank, runs of every byte and
-/// jumps to anywhere but among the digits of a jump.
+/// with text and runs after them, key tests with and without their blank, keys and access texts
+/// past the most that a word holds, runs of every byte, jumps to anywhere but among the digits of a
+/// jump, many of them to one place, and at times the byte 26 in any place of a code.
 class Forger : Dice {
  public:
   using Dice::Dice;
@@ -172,6 +196,11 @@ class Forger : Dice {
     file_.clear();
     jumps_.clear();
     for (std::size_t pieces = 1 + below(30); pieces != 0; --pieces) piece();
+    // The board reads no further than the byte 26, so it mostly comes late.
+    if (below(3) == 0) {
+      code_with_end_of_file();
+      for (std::size_t pieces = below(3); pieces != 0; --pieces) piece();
+    }
     if (below(4) == 0) cut_short();
     aim_jumps();
     return file_;
@@ -190,7 +219,13 @@ class Forger : Dice {
       case 7: begin_no_code(); break;
       case 8: keys(); break;
       case 9: file_ += {'\x19', any_byte(), any_byte()}; break;
-      case 10: jump(); break;
+      case 10:
+        if (below(6) == 0) {
+          jumps_to_one_place();
+        } else {
+          jump();
+        }
+        break;
       default: repeat_sequence(); break;
     }
   }
@@ -235,8 +270,9 @@ class Forger : Dice {
                 static_cast<char>(below(2) ? 1 + below(60) : any_byte())};
       case Handler::kAccess:
       case Handler::kAccessFile:
-        return letters("abXY,1#;]", below(6)) + (below(4) != 0 ? " " : std::string{one_of(kText)});
-      case Handler::kGoto: jumps_.push_back(file_.size()); return "?????";
+        return letters(below(4) == 0 ? "a" : "abXY,1#;]", length_past(119)) +
+               (below(4) != 0 ? " " : std::string{one_of(kText)});
+      case Handler::kGoto: jumps_.push_back({file_.size()}); return "?????";
       default: return "";
     }
   }
@@ -261,7 +297,7 @@ class Forger : Dice {
   /// blank after them.
   void keys() {
     file_ += below(2) ? display::kCodeIfKeys : display::kCodeIfNotKeys;
-    file_ += letters("AAB18Z", below(7));
+    file_ += letters(below(2) ? "A" : "AAB18Z", length_past(127) - 1);
     if (below(2)) file_ += ' ';
     if (below(3) == 0) file_ += {'\x19', one_of("AB1 "), static_cast<char>(below(30))};
   }
@@ -270,12 +306,42 @@ class Forger : Dice {
     file_ += "\x0fV";
     if (below(8) == 0) {  // a target that is no number
       std::string digits = letters("0123456789", display::kJumpDigits);
-      digits[below(digits.size())] = one_of("?x ");
+      digits[below(digits.size())] = one_of("?x \x1a");
       file_ += digits;
     } else {
-      jumps_.push_back(file_.size());
+      jumps_.push_back({file_.size()});
       file_ += "?????";
     }
+  }
+
+  /// Jumps to one place, more than the compiler takes to a label before its definition.
+  void jumps_to_one_place() {
+    std::vector<std::size_t>& digits = jumps_.emplace_back();
+    for (std::size_t count = 100 + below(250); count != 0; --count) {
+      file_ += "\x0fV";
+      digits.push_back(file_.size());
+      file_ += "?????";
+    }
+  }
+
+  /// One of the codes with operands, with the byte 26 in place of one of its bytes after the first.
+  void code_with_end_of_file() {
+    const std::size_t start = file_.size();
+    while (file_.size() < start + 2) {
+      file_.resize(start);
+      switch (below(7)) {
+        case 0:
+        case 1: token(); break;
+        case 2: attribute(); break;
+        case 3: file_ += {'\x10', one_of("BQFLX"), any_byte()}; break;
+        case 4: keys(); break;
+        case 5: file_ += {'\x19', any_byte(), any_byte()}; break;
+        default: repeat_sequence(); break;
+      }
+    }
+    // Not among the digits of a jump, which are written last.
+    if (!jumps_.empty() && jumps_.back().front() >= start) jumps_.pop_back();
+    file_[start + 1 + below(file_.size() - start - 1)] = '\x1a';
   }
 
   void repeat_sequence() {
@@ -295,21 +361,28 @@ class Forger : Dice {
       case 2: jump(); break;
       default: repeat_sequence(); break;
     }
-    if (!jumps_.empty() && jumps_.back() >= start) jumps_.pop_back();
+    if (!jumps_.empty() && jumps_.back().front() >= start) jumps_.pop_back();
     file_.resize(start + below(file_.size() - start));
   }
 
-  /// Each jump lands anywhere in the file or at its end, but not among a jump's digits, where
-  /// no source can put a label.
+  /// Each group of jumps lands anywhere in the file or at its end, but not among a jump's digits,
+  /// where no source can put a label.
   void aim_jumps() {
-    for (const std::size_t digits : jumps_) {
+    const auto among_digits = [&](std::size_t target) {
+      return std::ranges::any_of(jumps_, [&](const std::vector<std::size_t>& group) {
+        return std::ranges::any_of(group, [&](std::size_t digits) {
+          return target >= digits && target < digits + display::kJumpDigits;
+        });
+      });
+    };
+    for (const std::vector<std::size_t>& group : jumps_) {
       std::size_t target = 0;
       do {
         target = below(file_.size() + 1);
-      } while (std::ranges::any_of(jumps_, [&](std::size_t other) {
-        return target >= other && target < other + display::kJumpDigits;
-      }));
-      file_.replace(digits, display::kJumpDigits, format_text("%05u", target));
+      } while (among_digits(target));
+      for (const std::size_t digits : group) {
+        file_.replace(digits, display::kJumpDigits, format_text("%05u", target));
+      }
     }
   }
 
@@ -318,7 +391,7 @@ class Forger : Dice {
   char any_byte() { return static_cast<char>(below(256)); }
 
   std::string file_;
-  std::vector<std::size_t> jumps_;  ///< where the digits of each jump's target go
+  std::vector<std::vector<std::size_t>> jumps_;  ///< where the digits go, by groups of one target
 };
 
 /// In each of four runs that go side by side.

@@ -16,7 +16,9 @@ namespace velmora::test {
 
 class Screen {
  public:
-  explicit Screen(std::string_view file) : file_(file) {
+  /// The board reads the file up to the byte 26, wherever it stands.
+  explicit Screen(std::string_view file)
+      : file_(file.substr(0, file.find(static_cast<char>(kEndOfFile)))) {
     play(file_, true);
     item_marks_[file_.size()] = marks_.size();
     for (const auto& [mark, target] : jumps_) {
@@ -48,12 +50,12 @@ class Screen {
     return std::string(taken);
   }
 
-  /// An access text: up to 119 characters from 0x21 to 0x7F, and the byte that ends it.
+  /// An access text: the characters from 0x21 to 0x7F, and the byte that ends it.
   static void take_access_text(std::string_view& bytes) {
     std::size_t length = 0;
     const auto in_text = [&](std::size_t at) { return bytes[at] > 0x20 && bytes[at] < 0x7F + 1; };
-    while (length < 119 && length < bytes.size() && in_text(length)) ++length;
-    take_text(bytes, length < bytes.size() && !in_text(length) ? length + 1 : length);
+    while (length < bytes.size() && in_text(length)) ++length;
+    take_text(bytes, length < bytes.size() ? length + 1 : length);
   }
 
   /// A list of keys, each a capital or a digit from 1 to 8, and the blank that ends it. A byte that
@@ -69,7 +71,6 @@ class Screen {
       if (whole_file) item_marks_[file_.size() - codes.size()] = marks_.size();
       const std::string_view item = codes;
       const Byte first = take(codes);
-      if (first == kEndOfFile) return;  // the board reads no further
       if (first >= 0x20 || first == '\t' || first == '\r' || first == '\n') {
         show(first);
       } else if (first == 0x19) {
