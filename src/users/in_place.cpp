@@ -1,7 +1,6 @@
 #include "users/in_place.h"
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 #include "support/program.h"
@@ -105,26 +104,21 @@ void rewrite_all(Run& run, const Rewrite& how, const Unfinished* earlier) {
   if (earlier != nullptr) {
     number = static_cast<i32>(earlier->header.first);
     batch = earlier->before;
-    // Without them, they were done, and the run after them was cut short before it began.
+    // The next batch was being written over them, so they were done.
     if (batch.empty()) number += static_cast<i32>(earlier->header.count);
     if (i64{number} + std::ssize(batch) > usr_count(db.get())) {
       fatal("Error!  USER.BBS holds fewer users than USER$$$.WRK says.  Aborting...\n");
     }
     print("Finishing an earlier -%c, which was cut short after %d users.\n", how.letter, number);
   }
-  std::optional<WorkFile> work;
-  if (earlier != nullptr) {
-    work.emplace(*earlier);
-  } else {
-    work.emplace(how.letter);
-  }
+  WorkFile work = earlier != nullptr ? WorkFile(*earlier) : WorkFile(how.letter);
 
   Progress progress(number);
   for (bool saved = !batch.empty();; saved = false) {
     if (!saved) {
       batch = read_batch(*db, number);
       if (batch.empty()) break;
-      work->save_records(number, batch);
+      work.save_records(number, batch);
     }
     for (UserRecord& user : batch) {
       if (how.counts_first) progress.advance();
@@ -140,7 +134,7 @@ void rewrite_all(Run& run, const Rewrite& how, const Unfinished* earlier) {
   }
   if (!usr_close(db)) fatal("Error writing USER.BBS!  Aborting...\n");
   report_end(progress);
-  work->remove();
+  work.remove();
 }
 
 }  // namespace
