@@ -20,14 +20,10 @@ struct Switch {
 };
 
 constexpr Switch kSwitches[] = {
-    {'q', true, convert_qbbs, finish_conversion},
-    {'o', true, convert_opus, finish_conversion},
-    {'n', true, convert_vel1, finish_conversion},
-    {'p', true, convert_vel2, finish_conversion},
-    {'s', true, swap_names, finish_rewrite},
-    {'l', true, renumber_slots, finish_rewrite},
-    {'3', true, recompute_levels, finish_rewrite},
-    {'d', false, list_users, nullptr},
+    {'q', true, convert_qbbs, finish_conversion},  {'o', true, convert_opus, finish_conversion},
+    {'n', true, convert_vel1, finish_conversion},  {'p', true, convert_vel2, finish_conversion},
+    {'s', true, swap_names, finish_rewrite},       {'l', true, renumber_slots, finish_rewrite},
+    {'3', true, recompute_levels, finish_rewrite}, {'d', false, list_users, nullptr},
 };
 
 [[noreturn]] void usage() {

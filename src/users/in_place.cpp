@@ -84,7 +84,8 @@ const Rewrite& rewrite_of(char letter) {
 std::vector<UserRecord> read_batch(UserDb& db, i32 first) {
   const i32 count = usr_count(&db);
   if (count < 0) fail_to_read();
-  std::vector<UserRecord> batch(static_cast<std::size_t>(std::clamp(count - first, 0, kRecordsInHand)));
+  std::vector<UserRecord> batch(
+      static_cast<std::size_t>(std::clamp(count - first, 0, kRecordsInHand)));
   if (!batch.empty() && !db.records.read_at(user_record_offset(first), bytes_of(batch))) {
     fail_to_read();
   }
@@ -130,7 +131,8 @@ void rewrite_all(Run& run, const Rewrite& how, const Unfinished* earlier) {
       ++number;
     }
     // Before the next batch takes this one's place in the work file.
-    if (!db->records.commit() || !db->index.commit()) fatal("Error writing USER.BBS!  Aborting...\n");
+    if (!db->records.commit() || !db->index.commit())
+      fatal("Error writing USER.BBS!  Aborting...\n");
   }
   if (!usr_close(db)) fatal("Error writing USER.BBS!  Aborting...\n");
   report_end(progress);

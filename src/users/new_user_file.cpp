@@ -211,8 +211,10 @@ bool finish_install(const WorkHeader& earlier) {
       work_file_remove();
       file_remove(kNewRecords);
       file_remove(kNewIndex);
-      print("The user file that an earlier -%c made could not be put in place: the old one is back.\n",
-            earlier.letter);
+      print(
+          "The user file that an earlier -%c made could not be put in place: the old one is "
+          "back.\n",
+          earlier.letter);
       return false;
     case Outcome::kStuck: exit_program(1);
   }

@@ -28,11 +28,11 @@ inline constexpr std::array<char, 4> kWorkMagic = {'F', 'S', 'W', 'K'};
 struct WorkHeader {
   std::array<char, 4> magic{};  ///< kWorkMagic
   u8 letter = 0;                ///< the switch in hand, in lower case
-  u8 install_steps = 0;         ///< a conversion: one bit for each step of the install that it takes
+  u8 install_steps = 0;         ///< a conversion: the steps of its install, a bit each
   le32 first;                   ///< a rewrite: the number of the first record in hand
   le32 count;                   ///< and how many it holds
-  le32 records_sum;             ///< the `work_sum` of those records, as they were before
-  le32 header_sum;              ///< the `work_sum` of the bytes above
+  le32 records_sum;             ///< a checksum of those records, as they were before
+  le32 header_sum;              ///< a checksum of the bytes above
 };
 static_assert(sizeof(WorkHeader) == 22);
 

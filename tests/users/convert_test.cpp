@@ -347,8 +347,8 @@ TEST_P(Convert, AFileThatIsInTheWayLeavesTheOldUsersUnderTheirName) {
   drive.remove("USER.IDX");
   const RunResult finished = convert();
   EXPECT_EQ(finished.status, 0);
-  EXPECT_EQ(finished.out, kBanner + "The user file that an earlier " + kind.action +
-                              " made is now in place.\n");
+  EXPECT_EQ(finished.out,
+            kBanner + "The user file that an earlier " + kind.action + " made is now in place.\n");
   EXPECT_EQ(drive.read("user.bbs"), converted);
   EXPECT_EQ(drive.read("user.idx"), index_of(converted));
   EXPECT_EQ(drive.read("user.bak"), old_users);
@@ -371,7 +371,8 @@ TEST_P(Convert, AnInstallThatWasCutShortIsTakenBackWhenAFileIsInTheWay) {
   EXPECT_EQ(result.out, kBanner +
                             "Error renaming USER$$$.BBS to USER.BBS!  Aborting...\n"
                             "The user file that an earlier " +
-                            kind.action + " made could not be put in place: the old one is back.\n");
+                            kind.action +
+                            " made could not be put in place: the old one is back.\n");
   EXPECT_EQ(drive.read("user.bbs"), old_users);
   EXPECT_EQ(drive.read("user.idx"), "index");
   EXPECT_EQ(drive.read("user.bak"), "backup");

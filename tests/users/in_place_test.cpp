@@ -207,7 +207,8 @@ TEST_F(InPlace, ARecordThatCannotBeRewrittenIsReportedAndStaysWhole) {
        "Error updating user record for \"Caller Number600\"!\n"
        "Error updating user record for \"Caller Number601\"!\n"},
       {"-3",
-       "Error writing record for 'Caller Number600'\nError writing record for 'Caller Number601'\n"},
+       "Error writing record for 'Caller Number600'\nError writing record for 'Caller "
+       "Number601'\n"},
   };
   for (const auto& [action, messages] : cases) {
     write_pair(drive, records);
@@ -248,8 +249,8 @@ TEST_F(InPlace, ARunThatIsKilledAtAnyWriteIsFinishedByRunningItAgain) {
       write_pair(drive, before);
       const RunResult killed = run("folkshift", {action}, {.trap = WriteTrap{at, SIGKILL}});
       if (killed.writes >= 0) break;  // it ended by itself
-      SCOPED_TRACE(std::string(action) + " on " + std::to_string(count) + " users, killed at write " +
-                   std::to_string(at));
+      SCOPED_TRACE(std::string(action) + " on " + std::to_string(count) +
+                   " users, killed at write " + std::to_string(at));
       ASSERT_EQ(killed.status, kStatusSignalled + SIGKILL);
       // The manual: unless it said "Done!", run it again.
       if (!killed.out.ends_with("\nDone!\n")) {
