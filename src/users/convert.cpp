@@ -62,7 +62,7 @@ bool read_record(Source& source, MutableBytes record) {
 
 /// `inspect` sees each record first, with its ordinal, and may end the run.
 template <class Record, class Inspect>
-void convert(Source source, const Wording& wording, Inspect inspect) {
+void convert(const Run& run, Source source, const Wording& wording, Inspect inspect) {
   NewUserFile target;
   if (!target.is_open()) fatal(wording.cannot_create);
 
@@ -75,42 +75,45 @@ void convert(Source source, const Wording& wording, Inspect inspect) {
     target.add(user, wording.not_added);
   }
   source.file.close();
-  target.install();
-  progress.finish();
+  target.install(run.letter, progress);
 }
 
 template <class Record>
-void convert_foreign(std::string_view name) {
+void convert_foreign(const Run& run, std::string_view name) {
   Source source = open_source(name);
   confirm_overwrite();
-  convert<Record>(std::move(source), kForeignWording,
+  convert<Record>(run, std::move(source), kForeignWording,
                   [](const Record&, i32 ordinal) { require_slot_for(ordinal); });
 }
 
 template <class Record, class Inspect>
-void convert_older(Inspect inspect) {
-  convert<Record>(open_source(kUserRecords), kOlderWording, inspect);
+void convert_older(const Run& run, Inspect inspect) {
+  convert<Record>(run, open_source(kUserRecords), kOlderWording, inspect);
 }
 
 }  // namespace
 
-void convert_qbbs(Run& /*run*/) { convert_foreign<QbbsRecord>("users.bbs"); }
+void convert_qbbs(Run& run) { convert_foreign<QbbsRecord>(run, "users.bbs"); }
 
-void convert_opus(Run& /*run*/) { convert_foreign<OpusRecord>("user.dat"); }
+void convert_opus(Run& run) { convert_foreign<OpusRecord>(run, "user.dat"); }
 
-void convert_vel1(Run& /*run*/) {
-  convert_older<Vel1Record>([](const Vel1Record& record, i32 ordinal) {
+void convert_vel1(Run& run) {
+  convert_older<Vel1Record>(run, [](const Vel1Record& record, i32 ordinal) {
     if (ordinal == 0 && record.format_mark == kUserFormatMark) confirm_despite_format_mark();
     require_slot_for(ordinal);
   });
 }
 
 void convert_vel2(Run& run) {
-  convert_older<Vel2Record>([&](const Vel2Record& record, i32 /*ordinal*/) {
+  convert_older<Vel2Record>(run, [&](const Vel2Record& record, i32 /*ordinal*/) {
     if (run.vel2_mark_accepted || record.format_mark != kUserFormatMark) return;
     confirm_despite_format_mark();
     run.vel2_mark_accepted = true;
   });
+}
+
+bool finish_conversion(Run& /*run*/, const Unfinished& earlier) {
+  return finish_install(earlier.header);
 }
 
 }  // namespace velmora::users

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "users/run.h"
+#include "users/work_file.h"
 
 namespace velmora::users {
 
@@ -15,5 +16,9 @@ void convert_opus(Run& run);
 /// From a USER.BBS of version 1.0x, and of version 2.0x.
 void convert_vel1(Run& run);
 void convert_vel2(Run& run);
+
+/// Puts in place, or takes back, the new file of a conversion that was cut short while it did
+/// that. True when it is in place.
+bool finish_conversion(Run& run, const Unfinished& earlier);
 
 }  // namespace velmora::users

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "users/run.h"
+#include "users/work_file.h"
 
 namespace velmora::users {
 
@@ -13,6 +14,10 @@ void renumber_slots(Run& run);
 
 /// Derives the privilege levels from the privilege classes.
 void recompute_levels(Run& run);
+
+/// Finishes one of the three above, which an earlier run was cut short in. True, since it then
+/// is done; records that could not be rewritten are reported as in a whole run.
+bool finish_rewrite(Run& run, const Unfinished& earlier);
 
 /// Lists all users, or those from the one that the switch names on.
 void list_users(Run& run);

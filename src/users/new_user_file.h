@@ -7,7 +7,9 @@
 #include <unordered_set>
 
 #include "support/format.h"
+#include "users/run.h"
 #include "users/user_file.h"
+#include "users/work_file.h"
 
 namespace velmora::users {
 
@@ -29,14 +31,21 @@ class NewUserFile {
   /// a user who was not added; after a failed write the run then ends.
   void add(const UserRecord& user, Format<std::string_view> not_added);
 
-  /// Makes this the user file, and the old one, if there is one, USER.BAK. A failure is fatal, and
-  /// leaves the old one as USER.BBS, with its index and the earlier backup.
-  void install();
+  /// Makes this the user file, and the old one, if there is one, USER.BAK; `letter` is the switch
+  /// of the conversion. A failure is fatal, and leaves the old one as USER.BBS, with its index and
+  /// the earlier backup; what cannot be renamed back is named, and left for the next run. Reports
+  /// the end of the conversion once the new file is in place.
+  void install(char letter, const Progress& progress);
 
  private:
   std::unique_ptr<UserDb> db_;
   /// In lower case. Searching the index for each new name would take quadratic time.
   std::unordered_set<std::string> names_;
+  bool kept_ = false;  ///< installed, or left for the next run to install or take back
 };
+
+/// Finishes the install that an earlier conversion was cut short in, or, when a file is in the way,
+/// takes it back; says which. True when the new file is in place.
+bool finish_install(const WorkHeader& earlier);
 
 }  // namespace velmora::users

@@ -10,6 +10,7 @@
 namespace velmora::users {
 
 struct Run {
+  char letter = '\0';               ///< of the switch being carried out, in lower case
   std::string_view switch_text;     ///< what follows the letter of the switch being carried out
   bool rewrite_failed = false;      ///< the run goes on, but its status is 1
   bool vel2_mark_accepted = false;  ///< the operator is asked about it only once
@@ -27,6 +28,9 @@ inline void require_slot_for(i64 number) {
 /// Counts the records of one action, on a line that is overwritten in place.
 class Progress {
  public:
+  /// From the records that an earlier run handled.
+  explicit Progress(i32 count = 0) : count_(count) {}
+
   i32 count() const { return count_; }
 
   void advance() {
@@ -47,5 +51,13 @@ class Progress {
 
   i32 count_ = 0;
 };
+
+/// Reports the end of an action that changed the user file, and shows it, before the work file
+/// goes: a run that is cut short after that has done all its work, and one that is cut short
+/// before it is finished by the next run, so that "Done!" tells the operator which.
+inline void report_end(const Progress& progress) {
+  progress.finish();
+  console_flush();
+}
 
 }  // namespace velmora::users

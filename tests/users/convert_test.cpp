@@ -11,9 +11,14 @@
 namespace velmora::test {
 namespace {
 
+using ::testing::AnyOf;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+using ::testing::UnorderedElementsAreArray;
 
 const std::string kBanner = "\nFOLKSHIFT  Velmora User File Conversion Utility, Version 3.01.\n\n";
 const std::string kOverwrite = "Warning!  USER.BBS already exists.  Overwrite [y,N]? \n";
@@ -238,6 +243,13 @@ class Convert : public ::testing::TestWithParam<Kind> {
     drive.write(kind.source, kind.named("Ann") + kind.named("ANN") + kind.named("Bob") +
                                  kind.named("Cy") + "part");
     old_users = drive.read("user.bbs");
+    for (const std::string& name : drive.list()) start_.emplace_back(name, drive.read(name));
+  }
+
+  /// Puts back the files that the test began with.
+  void restore() const {
+    for (const std::string& name : drive.list()) drive.remove(name);
+    for (const auto& [name, content] : start_) drive.write(name, content);
   }
 
   RunResult convert(RunOptions options = {}) const {
@@ -255,6 +267,9 @@ class Convert : public ::testing::TestWithParam<Kind> {
   const Kind kind = GetParam();
   const TempDrive drive;
   std::string old_users;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> start_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Each, Convert, ::testing::Values(kQbbs, kOpus, kVel1, kVel2),
@@ -276,7 +291,7 @@ TEST_P(Convert, RefusesANamesakeAndKeepsTheOldFileAsTheBackup) {
   EXPECT_EQ(drive.read("user.idx").size(), 24U);
   EXPECT_EQ(dword_at(drive.read("user.idx"), 8), vt_name_hash("Bob"));
   EXPECT_EQ(drive.read("user.bak"), old_users);
-  EXPECT_FALSE(drive.exists("user$$$.bbs") || drive.exists("user$$$.idx"));
+  EXPECT_THAT(drive.list(), Each(Not(StartsWith("user$$$"))));
 }
 
 TEST_P(Convert, AFailureOnTheWayChangesNothing) {
@@ -312,13 +327,62 @@ TEST_P(Convert, AFileThatIsInTheWayLeavesTheOldUsersUnderTheirName) {
   drive.write("user.bak", "backup");
 
   // To the host this is another file, so it is still there when the last rename is tried, and
-  // keeps the old index from its name after it. The backup and the index are still there.
+  // keeps the old index from its name after it. The renames before that one stay as they are, for
+  // the next run, which finishes the install once the file is out of the way.
   drive.write("USER.IDX", "index");
-  expect_failure(convert(),
-                 "Error renaming USER$$$.IDX to USER.IDX!  Aborting...\n"
-                 "Error!  USER.IDX is left under the name USER$$$.OIX.\n");
-  EXPECT_EQ(drive.read("user.bak"), "backup");
+  const RunResult stuck = convert();
+  EXPECT_EQ(stuck.status, 1);
+  EXPECT_THAT(stuck.out, EndsWith("Error renaming USER$$$.IDX to USER.IDX!  Aborting...\n"
+                                  "Error!  USER.IDX is left under the name USER$$$.OIX.\n"
+                                  "Error!  USER.BAK is left under the name USER$$$.OBK.\n"));
+  EXPECT_EQ(drive.read("user.bbs"), old_users);
   EXPECT_EQ(drive.read("user$$$.oix"), "index");
+  EXPECT_EQ(drive.read("user$$$.obk"), "backup");
+  const std::string converted = drive.read("user$$$.bbs");
+  EXPECT_EQ(drive.read("user$$$.idx"), index_of(converted));
+
+  const RunResult again = convert();
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(drive.read("user.bbs"), old_users);
+  drive.remove("USER.IDX");
+  const RunResult finished = convert();
+  EXPECT_EQ(finished.status, 0);
+  EXPECT_EQ(finished.out,
+            kBanner + "The user file that an earlier " + kind.action + " made is now in place.\n");
+  EXPECT_EQ(drive.read("user.bbs"), converted);
+  EXPECT_EQ(drive.read("user.idx"), index_of(converted));
+  EXPECT_EQ(drive.read("user.bak"), old_users);
+  EXPECT_THAT(drive.list(), Each(Not(StartsWith("user$$$"))));
+}
+
+TEST_P(Convert, AnInstallThatWasCutShortIsTakenBackWhenAFileIsInTheWay) {
+  const std::vector<std::string> files = drive.list();
+  // Killed as the old user file has just become the backup, and before the new one takes its name.
+  for (int at = 1; !drive.exists("user$$$.obk") || drive.exists("user.bbs"); ++at) {
+    restore();
+    ASSERT_LT(convert({.trap = WriteTrap{at, SIGKILL}}).writes, 0) << "never at that point";
+  }
+  RunResult result;
+  {
+    const HeldFile node("user$$$.bbs", {{dos::Access::kRead, dos::Access::kNone}});
+    result = convert();
+  }
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, kBanner +
+                            "Error renaming USER$$$.BBS to USER.BBS!  Aborting...\n"
+                            "The user file that an earlier " +
+                            kind.action +
+                            " made could not be put in place: the old one is back.\n");
+  EXPECT_EQ(drive.read("user.bbs"), old_users);
+  EXPECT_EQ(drive.read("user.idx"), "index");
+  EXPECT_EQ(drive.read("user.bak"), "backup");
+  // All but the new file, which could not be deleted while the node held it.
+  std::vector<std::string> left = files;
+  left.emplace_back("user$$$.bbs");
+  EXPECT_THAT(drive.list(), UnorderedElementsAreArray(left));
+  // Nothing is left to finish: the next run converts.
+  EXPECT_EQ(convert().status, 0);
+  EXPECT_EQ(drive.read("user.bak"), old_users);
 }
 
 TEST_P(Convert, RefusesUsersPastTheLastLastreadSlotUnlessTheyBringTheirOwn) {
@@ -380,23 +444,54 @@ TEST_P(Convert, AWorkFileThatANodeHoldsIsLeftAsItIsAndNothingIsGivenUp) {
   }
 }
 
-TEST_P(Convert, ARunThatIsKilledAtAnyWriteLosesNeitherTheBackupNorTheIndex) {
-  std::vector<std::pair<std::string, std::string>> start;
-  for (const std::string& name : drive.list()) start.emplace_back(name, drive.read(name));
+/// The records without the times of conversion that some conversions stamp them with.
+std::string unstamped(std::string records) {
+  for (std::size_t at = 0; at + kUserSize <= records.size(); at += kUserSize) {
+    for (const std::size_t stamp : {192U, 244U, 400U}) records.replace(at + stamp, 4, 4, '\0');
+  }
+  return records;
+}
+
+TEST_P(Convert, ARunThatIsKilledAtAnyWriteIsFinishedByRunningItAgain) {
+  ASSERT_EQ(convert().status, 0);
+  const std::string converted = unstamped(drive.read("user.bbs"));
   const auto kept = [&](std::string_view content, const char* name, const char* aside) {
     return (drive.exists(name) && drive.read(name) == content) ||
            (drive.exists(aside) && drive.read(aside) == content);
   };
+  const auto is_converted = [&](const char* name) {
+    return drive.exists(name) && unstamped(drive.read(name)) == converted;
+  };
   for (int at = 1;; ++at) {
-    for (const std::string& name : drive.list()) drive.remove(name);
-    for (const auto& [name, content] : start) drive.write(name, content);
-    const RunResult result = convert({.trap = WriteTrap{at, SIGKILL}});
-    if (result.writes >= 0) break;  // it ended by itself
-    SCOPED_TRACE("killed at write " + std::to_string(at));
-    ASSERT_EQ(result.status, kStatusSignalled + SIGKILL);
-    if (drive.exists("user.bbs") && drive.read("user.bbs") != old_users) continue;  // in place
-    EXPECT_TRUE(kept("backup", "user.bak", "user$$$.obk")) << testing::PrintToString(drive.list());
-    EXPECT_TRUE(kept("index", "user.idx", "user$$$.oix")) << testing::PrintToString(drive.list());
+    restore();
+    const RunResult killed = convert({.trap = WriteTrap{at, SIGKILL}});
+    if (killed.writes >= 0) break;  // it ended by itself
+    SCOPED_TRACE("killed at write " + std::to_string(at) + "; left " +
+                 testing::PrintToString(drive.list()));
+    ASSERT_EQ(killed.status, kStatusSignalled + SIGKILL);
+    // The board has the old users or the new ones, each with their own index or with none; and
+    // nothing is given up before the new users are in place.
+    const bool in_place = is_converted("user.bbs");
+    if (drive.exists("user.bbs") && drive.exists("user.idx")) {
+      EXPECT_EQ(drive.read("user.idx"), in_place ? index_of(converted) : "index");
+    }
+    EXPECT_TRUE(in_place || kept("backup", "user.bak", "user$$$.obk"));
+    EXPECT_TRUE(in_place || kept("index", "user.idx", "user$$$.oix"));
+    EXPECT_TRUE(kept(old_users, "user.bbs", "user.bak"));
+
+    // The manual: unless it said "Done!", run it again.
+    if (!killed.out.ends_with("\nDone!\n")) {
+      const RunResult again = convert();
+      EXPECT_EQ(again.status, 0);
+      EXPECT_THAT(again.out, AnyOf(EndsWith("\nDone!\n"), EndsWith(" made is now in place.\n")));
+      EXPECT_FALSE(drive.exists("user$$$.wrk"));
+    }
+    EXPECT_TRUE(is_converted("user.bbs"));
+    EXPECT_EQ(drive.read("user.idx"), index_of(converted));
+    EXPECT_TRUE(drive.read("user.bak") == old_users);
+    for (const char* work : {"user$$$.bbs", "user$$$.idx", "user$$$.obk", "user$$$.oix"}) {
+      EXPECT_FALSE(drive.exists(work)) << work;
+    }
   }
 }
 

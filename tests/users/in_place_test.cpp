@@ -1,13 +1,18 @@
 #include <gmock/gmock.h>
 
+#include <csignal>
+#include <functional>
+
 #include "harness/process.h"
 #include "support/file.h"
 #include "users/user_bytes.h"
+#include "users/user_record.h"
 
 namespace velmora::test {
 namespace {
 
 using ::testing::EndsWith;
+using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 const std::string kBanner = "\nFOLKSHIFT  Velmora User File Conversion Utility, Version 3.01.\n\n";
@@ -17,6 +22,30 @@ const std::string kHeading =
 
 std::string renumbered(const std::string& record, unsigned slot) {
   return with(record, {{108, word(slot)}, {161, byte(23)}});
+}
+
+/// User number i, whom each of -s, -l and -3 changes, and would change again: class 0 and a
+/// second level of 0 give levels of 10, and 10 as a class is 100.
+std::string changeable(int i) {
+  return with(user("Caller Number" + std::to_string(i), "Al" + std::to_string(i)),
+              {{140, word(0)}, {180, word(0)}, {190, byte(kPrivilege2IsLevel)}});
+}
+
+/// What the switch makes of that user.
+std::string changed(std::string_view action, int i) {
+  const std::string one = changeable(i);
+  if (action == "-s") {
+    return with(one, {{0, field("Al" + std::to_string(i), 36)},
+                      {72, field("Caller Number" + std::to_string(i), 21)}});
+  }
+  if (action == "-l") return renumbered(one, static_cast<unsigned>(i));
+  return with(one, {{180, word(10)}, {404, word(10)}});
+}
+
+std::string users_as(int count, const std::function<std::string(int)>& one) {
+  std::string records;
+  for (int i = 0; i < count; ++i) records += one(i);
+  return records;
 }
 
 class InPlace : public ::testing::Test {
@@ -162,19 +191,107 @@ TEST_F(InPlace, AMissingFileIsFatalAndAnEmptyOneOnlyToTheLevels) {
 }
 
 TEST_F(InPlace, ARecordThatCannotBeRewrittenIsReportedAndStaysWhole) {
-  const std::string records = user("Ann", "Fox") + user("Bob", "Owl");
-  const std::pair<const char*, const char*> cases[] = {
-      {"-s", "Error updating user 'Fox'!\nUpdating user 'Bob' (Owl)\nError updating user 'Owl'!\n"},
-      {"-l", "Error updating user record for \"Ann\"!\nError updating user record for \"Bob\"!\n"},
-      {"-3", "Error writing record for 'Ann'\nError writing record for 'Bob'\n"},
+  // The disk is full 50 bytes into the record of number 600, which is far beyond all that the work
+  // file ever holds.
+  constexpr int kWritten = 600;
+  constexpr int kCount = 602;
+  const std::string records = users_as(kCount, changeable);
+  const struct {
+    const char* action;
+    std::string messages;  ///< for the last two users
+  } cases[] = {
+      {"-s",
+       "Updating user 'Caller Number600' (Al600)\nError updating user 'Al600'!\n"
+       "Updating user 'Caller Number601' (Al601)\nError updating user 'Al601'!\n"},
+      {"-l",
+       "Error updating user record for \"Caller Number600\"!\n"
+       "Error updating user record for \"Caller Number601\"!\n"},
+      {"-3",
+       "Error writing record for 'Caller Number600'\nError writing record for 'Caller "
+       "Number601'\n"},
   };
-  write_pair(drive, records);
   for (const auto& [action, messages] : cases) {
-    // The write stops between the first record's name and its alias.
-    const RunResult result = run("folkshift", {action}, {.file_size_limit = 50});
+    write_pair(drive, records);
+    const RunResult result =
+        run("folkshift", {action}, {.file_size_limit = kWritten * kUserSize + 50});
     EXPECT_EQ(result.status, 1);
-    EXPECT_THAT(result.out, EndsWith(messages + std::string("Record 0002\r\nDone!\n")));
-    expect_pair(drive, records);
+    EXPECT_THAT(result.out, EndsWith(messages + "Record 0602\r\nDone!\n"));
+    // None before the last two.
+    EXPECT_EQ(result.out.find("Error"), result.out.rfind("Error", result.out.rfind("Error") - 1));
+    expect_pair(drive, users_as(kWritten, [&](int i) { return changed(action, i); }) +
+                           records.substr(kWritten * kUserSize));
+    EXPECT_FALSE(drive.exists("user$$$.wrk"));
+  }
+}
+
+TEST_F(InPlace, ARewriteThatCannotKeepItsWorkFileChangesNothing) {
+  const std::string records = users_as(3, changeable);
+  for (const char* action : {"-s", "-l", "-3"}) {
+    for (const rlim_t room : {0U, 30U, 1000U}) {
+      SCOPED_TRACE(std::string(action) + " with room for " + std::to_string(room));
+      write_pair(drive, records);
+      const RunResult result = run("folkshift", {action}, {.file_size_limit = room});
+      EXPECT_EQ(result.status, 1);
+      EXPECT_THAT(result.out, EndsWith("Error writing USER$$$.WRK!  Aborting...\n"));
+      expect_pair(drive, records);
+      EXPECT_FALSE(drive.exists("user$$$.wrk"));
+    }
+  }
+}
+
+TEST_F(InPlace, ARunThatIsKilledAtAnyWriteIsFinishedByRunningItAgain) {
+  // 300 users take two batches of the work file.
+  const std::pair<const char*, int> cases[] = {{"-s", 30}, {"-l", 30}, {"-3", 30}, {"-s", 300}};
+  for (const auto& [action, count] : cases) {
+    const std::string before = users_as(count, changeable);
+    const std::string after = users_as(count, [&](int i) { return changed(action, i); });
+    for (int at = 1;; ++at) {
+      write_pair(drive, before);
+      const RunResult killed = run("folkshift", {action}, {.trap = WriteTrap{at, SIGKILL}});
+      if (killed.writes >= 0) break;  // it ended by itself
+      SCOPED_TRACE(std::string(action) + " on " + std::to_string(count) +
+                   " users, killed at write " + std::to_string(at));
+      ASSERT_EQ(killed.status, kStatusSignalled + SIGKILL);
+      // The manual: unless it said "Done!", run it again.
+      if (!killed.out.ends_with("\nDone!\n")) {
+        const bool began = drive.read("user.bbs") != before;
+        const RunResult again = run("folkshift", {action});
+        EXPECT_EQ(again.status, 0);
+        EXPECT_THAT(again.out, EndsWith("\nDone!\n"));
+        if (began) {
+          EXPECT_THAT(again.out, HasSubstr("Finishing an earlier " + std::string(action)));
+        }
+        EXPECT_FALSE(drive.exists("user$$$.wrk"));
+      }
+      expect_pair(drive, after);
+    }
+  }
+}
+
+TEST_F(InPlace, AWorkFileIsFinishedWhateverTheSwitchesGivenAndADamagedOneStopsTheRun) {
+  const std::string before = users_as(40, changeable);
+  write_pair(drive, before);
+  ASSERT_EQ(run("folkshift", {"-3"}, {.trap = WriteTrap{5, SIGKILL}}).status,
+            kStatusSignalled + SIGKILL);
+  const std::string work = drive.read("user$$$.wrk");
+  const RunResult finished = run("folkshift", {"-d", "-s"});
+  EXPECT_EQ(finished.status, 0);
+  EXPECT_THAT(finished.out, StartsWith(kBanner + "Finishing an earlier -3, which was cut short "
+                                                 "after 0 users.\nRecord 0032\rRecord 0040\r"));
+  expect_pair(drive, users_as(40, [](int i) { return changed("-3", i); }));
+
+  // One that holds nothing yet is only deleted.
+  drive.write("user$$$.wrk", zeros(200));
+  EXPECT_EQ(run("folkshift", {"-s"}).status, 0);
+  EXPECT_FALSE(drive.exists("user$$$.wrk"));
+
+  write_pair(drive, before);
+  for (const std::size_t spoilt : {0U, 4U, 9U, 21U}) {
+    drive.write("user$$$.wrk", patched(work, spoilt, "?"));
+    const RunResult refused = run("folkshift", {"-s"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, kBanner + "Error!  USER$$$.WRK is damaged.  Aborting...\n");
+    expect_pair(drive, before);
   }
 }
 
