@@ -1,7 +1,6 @@
 #include "tracktools/ledgin.h"
 
-#include <new>
-
+#include "btree/dbase_check.h"
 #include "support/stream.h"
 #include "tracktools/transfer.h"
 
@@ -69,28 +68,35 @@ bool insert_messages(Import& run, Source& source, TrackRecord& message) {
   return messages <= 1 || locations.validate();
 }
 
+/// False when the table is in no state to take messages: it says so.
+bool may_take_messages(DBase& table) {
+  // A change that was cut short, or a power loss that took some of the writes of one, leaves a
+  // message in some indexes and not in others, or a key that names no message. Adding to such a
+  // table would refuse that message as a double of itself, or store it twice, and hide it from
+  // the export.
+  table.read_ahead();
+  if (check_table(table, Findings::kFirstOnly)) return true;
+  print(
+      "Error!  The message indexes and records disagree; the tracking database needs the check "
+      "of LEDGOUT -.\n");
+  return false;
+}
+
 /// False when a failed check stopped it.
 bool import_messages(Import& run, Source source) {
   DBase& table = *run.track.message_db();
-  // A change that was cut short leaves a message in some indexes and not in others. Adding to such
-  // a table would refuse that message as a double of itself, and hide it from the export.
-  if (!table.counts_agree()) {
-    if (table.status() == BtStatus::kNoMemory) throw std::bad_alloc();
-    print(
-        "Error!  The message indexes and records disagree; the tracking database needs the check "
-        "of LEDGOUT -.\n");
-    return false;
-  }
   table.widen_cache(kTransferCacheBytes);
   for (BTree& index : table.indexes()) index.widen_cache(kTransferCacheBytes);
 
-  // One lock for the whole file saves a flush per message. If it is refused, each insert tries for
-  // itself; what its release cannot write is tried again, and reported, when the table is closed.
+  // One lock for the whole file saves a flush per message, and lets no other process in between
+  // the check and the import. If it is refused, each insert tries for itself; what its release
+  // cannot write is tried again, and reported, when the table is closed.
   const bool locked = table.lock();
   TrackRecord message;
-  const bool sound = insert_messages(run, source, message);
+  const bool may_take = may_take_messages(table);
+  const bool sound = may_take && insert_messages(run, source, message);
   if (locked) table.unlock();
-  if (sound) return true;
+  if (!may_take || sound) return sound;
 
   print("Error in validate after inserting %s!\n", message.TrackID);
   console_read_key();

@@ -81,6 +81,20 @@ class Transfer : public ::testing::Test {
     drive_.write("trkmsg.i02", image.bytes());
   }
 
+  /// The same shape, but each key names the record of its own area: 1 of b, 2 of A and 3 to 7 of c.
+  /// Only the place of c3 is wrong, before the b of the root.
+  void misorder_location_index() {
+    const auto key = [](std::string_view area, u32 record) { return field(area, 68) + dword(record); };
+    const TreeImage image{.order = 8,
+                          .key_size = 72,
+                          .root = 3,
+                          .count = 7,
+                          .nodes = {{{key("A", 2), key("c", 3)}},
+                                    {{key("c", 4), key("c", 5), key("c", 6), key("c", 7)}},
+                                    {{key("b", 1)}, {1, 2}}}};
+    drive_.write("trkmsg.i02", image.bytes());
+  }
+
   std::map<std::string, std::string> database() const {
     std::map<std::string, std::string> files;
     for (const char* name :
@@ -236,11 +250,11 @@ TEST_F(Transfer, AFailedIndexCheckStopsTheImportAfterOneMessage) {
   std::string more;
   for (const char* id : {"3", "4", "5", "6", "7"}) more += message_line(id, "c");
   ASSERT_EQ(ledgin("", "", more).status, 0);
-  // As many keys as records, so that only the check can tell.
-  disorder_location_index();
+  // The records and their keys agree, so that only the check of the tree can tell.
+  misorder_location_index();
   const RunResult result = ledgin("", "", message_line("8", "q") + message_line("9", "r"));
   EXPECT_EQ(result.status, 1);
-  EXPECT_THAT(result.out, EndsWith("Error!  Key #0 in node 0x01 (\"z\") is larger than key \"m\"!\n"
+  EXPECT_THAT(result.out, EndsWith("Error!  Key #1 in node 0x01 (\"c\") is larger than key \"b\"!\n"
                                    "Error in validate after inserting 8!\n"));
   EXPECT_EQ(drive_.read("trkmsg.db").size(), 9 * 101U);
 }
