@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "btree/track.h"
 #include "btree/tree_fixture.h"
 #include "harness/process.h"
 #include "harness/temp_drive.h"
@@ -16,6 +17,9 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsSupersetOf;
 using ::testing::Not;
+
+constexpr std::size_t kRecordSize = 101;
+constexpr std::size_t kSector = 512;
 
 const std::string kImportStart =
     "\nLEDGIN  Tracking Database Importer, Version 3.0\n\n"
@@ -106,6 +110,40 @@ class Transfer : public ::testing::Test {
 
   void restore(const std::map<std::string, std::string>& files) const {
     for (const auto& [name, content] : files) drive_.write(name, content);
+  }
+
+  /// Judged from the files alone, and so apart from the programs' own check: each index of the
+  /// message table holds, and counts, one key for each record of trkmsg.db that is not zeros, made
+  /// of the record's own field and number. No test here frees a record.
+  bool messages_indexed_whole() const {
+    const std::string data = drive_.read("trkmsg.db");
+    EXPECT_EQ(dword_at(data, 0), 0U) << "a free list";
+    const struct {
+      const char* name;
+      std::size_t offset;
+      std::size_t size;
+    } indexes[] = {{"trkmsg.i00", 0, 20}, {"trkmsg.i01", 20, 5}, {"trkmsg.i02", 25, 68}};
+    for (const auto& [name, offset, size] : indexes) {
+      std::multiset<std::string> wanted;
+      for (std::size_t n = 1; n < data.size() / kRecordSize; ++n) {
+        const std::string record = data.substr(n * kRecordSize, kRecordSize);
+        if (record != zeros(kRecordSize)) {
+          wanted.insert(record.substr(offset, size) + dword(static_cast<u32>(n)));
+        }
+      }
+      BTree tree;
+      if (!tree.open(name, compare_message_key, compare_message_key,
+                     static_cast<u16>(size + 4), false, 8, true)) {
+        return false;
+      }
+      std::multiset<std::string> held;
+      PaList path;
+      for (ConstBytes key; !(key = tree.lookup({}, &path)).empty();) {
+        held.insert(std::string(text_of(key)));
+      }
+      if (is_fault(tree.status()) || held != wanted || tree.count() != wanted.size()) return false;
+    }
+    return true;
   }
 
   /// The messages that an export, `ledgout -` with it, finds in the database; what else it
@@ -295,52 +333,149 @@ TEST_F(Transfer, AFullDiskLosesNothingAndTheImportCanBeRepeated) {
   EXPECT_EQ(drive_.read("trkmsg.db").size(), 403 * 101U);
 }
 
-TEST_F(Transfer, AnImportKilledAtAnyWriteIsNeverPassedOffAsWhole) {
-  std::string messages;
-  for (unsigned n = 0; n < 60; ++n) {
-    messages += message_line(format_text("m%u", n), format_text("area%u", n % 7));
+TEST_F(Transfer, ARecordOfZerosIsFreeRoomButAKeyThatNamesOneIsDamage) {
+  fill_database();
+  // The room that an import killed before its first message takes: a run of records.
+  drive_.write("trkmsg.db", drive_.read("trkmsg.db") + zeros(648 * kRecordSize));
+  RunResult check = run("ledgout", {"-"});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_THAT(check.out, Not(HasSubstr("Error")));
+  EXPECT_EQ(drive_.read("trkmsg.dbf"), quoted_text(message_line("2", "A") + message_line("1", "b")));
+  ASSERT_EQ(ledgin("", "", message_line("3", "A")).status, 0);
+
+  // A power loss took the write of the record of message 2, but not its keys.
+  drive_.write("trkmsg.db", patched(drive_.read("trkmsg.db"), 2 * kRecordSize, zeros(kRecordSize)));
+  check = run("ledgout");
+  EXPECT_EQ(check.status, 1);
+  EXPECT_THAT(check.out, EndsWith("TRKMSG.DBF leaves out the keys of its area index that name no "
+                                  "message (1).\n"));
+  EXPECT_EQ(drive_.read("trkmsg.dbf"), quoted_text(message_line("3", "A") + message_line("1", "b")));
+  check = run("ledgout", {"-"});
+  EXPECT_EQ(check.status, 1);
+  for (const char* index : {"TrackID", "Owner", "Location"}) {
+    EXPECT_THAT(check.out, HasSubstr(format_text(
+                               "Error!  The index of %s names record 2, which is not in use!\n",
+                               index)));
   }
-  ASSERT_EQ(ledgin("'ab','Ann'\n", "'area3','ab'\n", messages).status, 0);
-  const std::string added = message_line("new", "area3");
-  const std::multiset<std::string> before = lines_of(quoted_text(messages));
-  const std::multiset<std::string> after = lines_of(quoted_text(messages + added));
-  const auto sound = database();
+  const RunResult refused = ledgin("", "", message_line("4", "A"));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_THAT(refused.out, EndsWith("the tracking database needs the check of LEDGOUT -.\n"));
+}
 
-  // Ctrl-C and the like wait until the import is whole: the table of stop signals shows that.
-  int stops = 0;
-  for (int at = 1;; ++at) {
-    SCOPED_TRACE(format_text("killed at write %d", at));
-    restore(sound);
-    const RunResult killed = ledgin("", "", added, {.trap = WriteTrap{at, SIGKILL}});
-    if (killed.writes >= 0) break;
-    ASSERT_EQ(killed.status, kStatusSignalled + SIGKILL);
-    ++stops;
+TEST_F(Transfer, AnImportKilledAtAnyWriteIsRefusedOnlyOverDamageAndLosesNothing) {
+  // More messages than the data file grows by at a time, so that a kill can leave a whole run of
+  // room that no record took yet.
+  std::string added;
+  for (unsigned n = 0; n < 700; ++n) {
+    added += message_line(format_text("new%u", n), format_text("area%u", n * 7 % 31));
+  }
+  std::string earlier;
+  for (unsigned n = 0; n < 60; ++n) {
+    earlier += message_line(format_text("m%u", n), format_text("area%u", n % 7));
+  }
+  int refused = 0;
+  int accepted = 0;
+  for (const std::string& messages : {std::string(), earlier}) {
+    SCOPED_TRACE(format_text("%u messages before", static_cast<unsigned>(lines_of(messages).size())));
+    for (const std::string& name : drive_.list()) drive_.remove(name);
+    ASSERT_EQ(ledgin("'ab','Ann'\n", "'area3','ab'\n", messages).status, 0);
+    const std::multiset<std::string> before = lines_of(quoted_text(messages));
+    const std::multiset<std::string> after = lines_of(quoted_text(messages + added));
+    const auto sound = database();
 
-    RunResult check;
-    const std::multiset<std::string> left = exported_messages(check);
-    if (check.status == 0) {
-      EXPECT_THAT(check.out, Not(HasSubstr("Error")));
-      EXPECT_TRUE(left == before || left == after);
-    } else {
-      EXPECT_EQ(check.status, 1);
-      EXPECT_THAT(check.out, HasSubstr("Error!  "));
+    // Ctrl-C and the like wait until the import is whole: the table of stop signals shows that.
+    for (int at = 1;; ++at) {
+      SCOPED_TRACE(format_text("killed at write %d", at));
+      restore(sound);
+      const RunResult killed = ledgin("", "", added, {.trap = WriteTrap{at, SIGKILL}});
+      if (killed.writes >= 0) break;
+      ASSERT_EQ(killed.status, kStatusSignalled + SIGKILL);
+      const bool whole = messages_indexed_whole();
+
+      RunResult check;
+      const std::multiset<std::string> left = exported_messages(check);
+      EXPECT_EQ(check.status, whole ? 0 : 1) << check.out;
+      EXPECT_THAT(left, IsSupersetOf(before));
+      EXPECT_THAT(after, IsSupersetOf(left));
+
+      const RunResult again = ledgin("", "", added);
+      if (whole) {
+        ++accepted;
+        EXPECT_EQ(again.status, 0);
+        EXPECT_THAT(again.out, EndsWith("Done!\n"));
+        EXPECT_EQ(exported_messages(check), after);
+        EXPECT_EQ(check.status, 0) << check.out;
+        continue;
+      }
+      ++refused;
+      EXPECT_EQ(again.status, 1);
+      EXPECT_THAT(again.out, EndsWith("the tracking database needs the check of LEDGOUT -.\n"));
+      EXPECT_EQ(rebuilt_after_stopped_import(), after);
     }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(accepted, 0);
+}
 
+TEST_F(Transfer, AnImportThatAPowerLossTookWritesOfIsRefusedBeforeItAddsAMessage) {
+  fill_database();
+  const auto old_files = database();
+  std::string added;
+  for (unsigned n = 0; n < 30; ++n) added += message_line(format_text("p%u", n), format_text("a%u", n));
+  const std::string earlier = message_line("1", "b") + message_line("2", "A");
+  const std::multiset<std::string> before = lines_of(quoted_text(earlier));
+  const std::multiset<std::string> after = lines_of(quoted_text(earlier + added));
+  ASSERT_EQ(ledgin("", "", added).status, 0);
+  const auto new_files = database();
+
+  // Each sector that the import wrote may have stayed as it was, or as zeros beyond the old end.
+  const auto lost = [&](const std::string& name, std::size_t first_sector, std::size_t end_sector) {
+    const std::string& old_file = old_files.at(name);
+    std::string file = new_files.at(name);
+    for (std::size_t at = first_sector * kSector; at < std::min(end_sector * kSector, file.size());
+         ++at) {
+      file[at] = at < old_file.size() ? old_file[at] : '\0';
+    }
+    return file;
+  };
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (const char* name : {"trkmsg.db", "trkmsg.i00", "trkmsg.i01", "trkmsg.i02"}) {
+    const std::size_t sectors = (new_files.at(name).size() + kSector - 1) / kSector;
+    for (std::size_t sector = 0; sector < sectors; ++sector) {
+      cases.emplace_back(name, lost(name, sector, sector + 1));
+    }
+    // Everything but the header, and everything beyond the old end.
+    cases.emplace_back(name, lost(name, 1, sectors));
+    cases.emplace_back(name, lost(name, old_files.at(name).size() / kSector + 1, sectors));
+  }
+
+  int refused = 0;
+  for (const auto& [name, content] : cases) {
+    if (content == new_files.at(name)) continue;
+    SCOPED_TRACE(name);
+    restore(new_files);
+    drive_.write(name, content);
+    const bool whole = messages_indexed_whole();
     const RunResult again = ledgin("", "", added);
-    if (again.status == 0) {
-      EXPECT_THAT(again.out, EndsWith("Done!\n"));
+    RunResult check;
+    if (whole) {
+      EXPECT_EQ(again.status, 0) << again.out;
       EXPECT_EQ(exported_messages(check), after);
       EXPECT_EQ(check.status, 0) << check.out;
       continue;
     }
+    ++refused;
     EXPECT_EQ(again.status, 1);
     EXPECT_THAT(again.out, EndsWith("the tracking database needs the check of LEDGOUT -.\n"));
-    EXPECT_NE(check.status, 0) << "a database that refuses an import passed its check";
-
-    EXPECT_THAT(left, IsSupersetOf(before));
-    EXPECT_EQ(rebuilt_after_stopped_import(), after);
+    // A record that the power loss tore may keep the message's keys, and then only the copy from
+    // before the import can tell it from the message. A rebuild keeps what was there before.
+    EXPECT_THAT(rebuilt_after_stopped_import(), IsSupersetOf(before));
+    restore(old_files);
+    EXPECT_EQ(ledgin("", "", added).status, 0);
+    EXPECT_EQ(exported_messages(check), after);
+    EXPECT_EQ(check.status, 0) << check.out;
   }
-  EXPECT_GT(stops, 0);
+  EXPECT_GT(refused, 0);
 }
 
 TEST_F(Transfer, OwnersAndAreasThatAKilledImportLostAreNeverPassedOffAsWhole) {
