@@ -300,12 +300,20 @@ TEST_F(Transfer, AFailedIndexCheckStopsTheImportAfterOneMessage) {
 TEST_F(Transfer, AnImportThatTheDatabaseCannotTakeIsStatus1) {
   fill_database();
   const std::string owners = drive_.read("trkown.i00");
-  drive_.write("trkown.i00", patched(owners, 0, dword(9)));
-  RunResult result = ledgin("'cd','Cy'\n", "", "");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_THAT(result.out, EndsWith("is damaged or could not be written.\n"));
+  // A root beyond the file, and a count that a power loss left behind.
+  for (const auto& [offset, patch] : {std::pair{0, dword(9)}, {12, dword(2)}}) {
+    const std::string damaged = patched(owners, offset, patch);
+    drive_.write("trkown.i00", damaged);
+    const RunResult result = ledgin("'cd','Cy'\n", "", "");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, kImportStart +
+                              "Error!  The index of owners does not hold the keys that it counts; "
+                              "the tracking database needs the check of LEDGOUT -.\n");
+    EXPECT_EQ(drive_.read("trkown.i00"), damaged);
+  }
 
   drive_.write("trkown.i00", owners);
+  RunResult result;
   // The record finds room, but the location index's node cannot be rewritten.
   result = ledgin("", "", message_line("3", "c"), {.file_size_limit = 700});
   EXPECT_EQ(result.status, 1);
@@ -503,10 +511,14 @@ TEST_F(Transfer, OwnersAndAreasThatAKilledImportLostAreNeverPassedOffAsWhole) {
     if (check.status != 0) {
       EXPECT_EQ(check.status, 1);
       EXPECT_THAT(check.out, HasSubstr("Error!  "));
-      continue;
+    } else {
+      EXPECT_THAT(lines_of(drive_.read("trkown.dbf")), IsSupersetOf(lines_of(quoted_text(owners))));
+      EXPECT_THAT(lines_of(drive_.read("trkarea.dbf")), IsSupersetOf(lines_of(quoted_text(areas))));
     }
-    EXPECT_THAT(lines_of(drive_.read("trkown.dbf")), IsSupersetOf(lines_of(quoted_text(owners))));
-    EXPECT_THAT(lines_of(drive_.read("trkarea.dbf")), IsSupersetOf(lines_of(quoted_text(areas))));
+    // Run again, it finishes the import only where the check found nothing wrong.
+    const RunResult again = ledgin(more_owners, more_areas, "");
+    EXPECT_EQ(again.status, check.status == 0 ? 0 : 1) << again.out;
+    EXPECT_EQ(again.status == 0, again.out.ends_with("Done!\n")) << again.out;
   }
   EXPECT_GT(kills, 0);
 }
