@@ -234,15 +234,19 @@ TEST_F(Transfer, TakesValuesApartByTheseRules) {
 
 TEST_F(Transfer, RefusedDoublesAreNamedAndLeaveTheStatus0) {
   fill_database();
+  // The last line would make a record of zeros, which is free room.
   const RunResult result =
-      ledgin("'AB','Again'\n", "'LOCAL','cd'\n", message_line("1", "B") + message_line("3", "b"));
+      ledgin("'AB','Again'\n", "'LOCAL','cd'\n",
+             message_line("1", "B") + message_line("3", "b") +
+                 "'','','','0','0','0','00/00/1980','00:00:00'\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, kImportStart +
                             "Couldn't insert owner \"Again\"!\n"
                             "Importing areas from TRKAREA.DBF...\n"
                             "Couldn't insert area \"LOCAL\"!\n"
                             "Importing messages from TRKMSG.DBF...\n"
-                            "Couldn't insert message \"1\"!\nDone!\n");
+                            "Couldn't insert message \"1\"!\n"
+                            "Couldn't insert message \"\"!\nDone!\n");
   ASSERT_EQ(run("ledgout").status, 0);
   EXPECT_EQ(drive_.read("trkmsg.dbf"),
             quoted_text(message_line("2", "A") + message_line("3", "b") + message_line("1", "b")));
