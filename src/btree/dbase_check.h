@@ -8,8 +8,8 @@ namespace velmora {
 
 /// What becomes of what the check finds.
 enum class Findings : u8 {
-  kPrinted,   ///< each on a line of its own
-  kFirstOnly, ///< nothing is printed, and the check ends at the first
+  kPrinted,    ///< each on a line of its own
+  kFirstOnly,  ///< nothing is printed, and the check ends at the first
 };
 
 /// Tells whether the indexes and the records all agree: each key names a record in use that holds

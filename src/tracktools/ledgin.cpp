@@ -121,12 +121,11 @@ int import_all() {
   SignalHold hold;
   Import run;
   open_database(run.track, true);
-  const bool finished =
-      import_keys(run, *run.track.owner_tree(), "owners", kOwnerFile, "owner",
-                  &OwnerRecord::name) &&
-      import_keys(run, *run.track.area_tree(), "areas", kAreaFile, "area",
-                  &AreaOwnerRecord::area) &&
-      import_messages(run, Source("messages", kMessageFile));
+  const bool finished = import_keys(run, *run.track.owner_tree(), "owners", kOwnerFile, "owner",
+                                    &OwnerRecord::name) &&
+                        import_keys(run, *run.track.area_tree(), "areas", kAreaFile, "area",
+                                    &AreaOwnerRecord::area) &&
+                        import_messages(run, Source("messages", kMessageFile));
   close_database(run.track);
   if (!finished) return 1;
   if (run.lost_records) {

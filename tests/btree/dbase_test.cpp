@@ -193,7 +193,8 @@ TEST_F(Table, TheCheckNamesEachKeyAndRecordThatDisagree) {
        "Error!  The index of Letter holds \"c\" for record 1, which holds \"b\"!\n"},
       {"fruit.i00", letters({a2, b3, "b" + dword(1)}, 2),
        "Error!  The index of Letter counts 2 keys, but holds 3!\n"},
-      {"fruit.i00", letters({a2, b3}, 2), "Error!  Record 1 (\"b\") is not in the index of Letter!\n"},
+      {"fruit.i00", letters({a2, b3}, 2),
+       "Error!  Record 1 (\"b\") is not in the index of Letter!\n"},
       // Record 1 is freed, but both indexes still name it.
       {"fruit.db", patched(patched(records, 0, dword(1)), 6, dword(0)),
        "Error!  The index of Letter names record 1, which is not in use!\n"

@@ -88,7 +88,9 @@ class Transfer : public ::testing::Test {
   /// The same shape, but each key names the record of its own area: 1 of b, 2 of A and 3 to 7 of c.
   /// Only the place of c3 is wrong, before the b of the root.
   void misorder_location_index() {
-    const auto key = [](std::string_view area, u32 record) { return field(area, 68) + dword(record); };
+    const auto key = [](std::string_view area, u32 record) {
+      return field(area, 68) + dword(record);
+    };
     const TreeImage image{.order = 8,
                           .key_size = 72,
                           .root = 3,
@@ -132,8 +134,8 @@ class Transfer : public ::testing::Test {
         }
       }
       BTree tree;
-      if (!tree.open(name, compare_message_key, compare_message_key,
-                     static_cast<u16>(size + 4), false, 8, true)) {
+      if (!tree.open(name, compare_message_key, compare_message_key, static_cast<u16>(size + 4),
+                     false, 8, true)) {
         return false;
       }
       std::multiset<std::string> held;
@@ -235,10 +237,9 @@ TEST_F(Transfer, TakesValuesApartByTheseRules) {
 TEST_F(Transfer, RefusedDoublesAreNamedAndLeaveTheStatus0) {
   fill_database();
   // The last line would make a record of zeros, which is free room.
-  const RunResult result =
-      ledgin("'AB','Again'\n", "'LOCAL','cd'\n",
-             message_line("1", "B") + message_line("3", "b") +
-                 "'','','','0','0','0','00/00/1980','00:00:00'\n");
+  const RunResult result = ledgin("'AB','Again'\n", "'LOCAL','cd'\n",
+                                  message_line("1", "B") + message_line("3", "b") +
+                                      "'','','','0','0','0','00/00/1980','00:00:00'\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, kImportStart +
                             "Couldn't insert owner \"Again\"!\n"
@@ -352,7 +353,8 @@ TEST_F(Transfer, ARecordOfZerosIsFreeRoomButAKeyThatNamesOneIsDamage) {
   RunResult check = run("ledgout", {"-"});
   EXPECT_EQ(check.status, 0);
   EXPECT_THAT(check.out, Not(HasSubstr("Error")));
-  EXPECT_EQ(drive_.read("trkmsg.dbf"), quoted_text(message_line("2", "A") + message_line("1", "b")));
+  EXPECT_EQ(drive_.read("trkmsg.dbf"),
+            quoted_text(message_line("2", "A") + message_line("1", "b")));
   ASSERT_EQ(ledgin("", "", message_line("3", "A")).status, 0);
 
   // A power loss took the write of the record of message 2, but not its keys.
@@ -361,13 +363,14 @@ TEST_F(Transfer, ARecordOfZerosIsFreeRoomButAKeyThatNamesOneIsDamage) {
   EXPECT_EQ(check.status, 1);
   EXPECT_THAT(check.out, EndsWith("TRKMSG.DBF leaves out the keys of its area index that name no "
                                   "message (1).\n"));
-  EXPECT_EQ(drive_.read("trkmsg.dbf"), quoted_text(message_line("3", "A") + message_line("1", "b")));
+  EXPECT_EQ(drive_.read("trkmsg.dbf"),
+            quoted_text(message_line("3", "A") + message_line("1", "b")));
   check = run("ledgout", {"-"});
   EXPECT_EQ(check.status, 1);
   for (const char* index : {"TrackID", "Owner", "Location"}) {
-    EXPECT_THAT(check.out, HasSubstr(format_text(
-                               "Error!  The index of %s names record 2, which is not in use!\n",
-                               index)));
+    EXPECT_THAT(check.out,
+                HasSubstr(format_text(
+                    "Error!  The index of %s names record 2, which is not in use!\n", index)));
   }
   const RunResult refused = ledgin("", "", message_line("4", "A"));
   EXPECT_EQ(refused.status, 1);
@@ -388,7 +391,8 @@ TEST_F(Transfer, AnImportKilledAtAnyWriteIsRefusedOnlyOverDamageAndLosesNothing)
   int refused = 0;
   int accepted = 0;
   for (const std::string& messages : {std::string(), earlier}) {
-    SCOPED_TRACE(format_text("%u messages before", static_cast<unsigned>(lines_of(messages).size())));
+    SCOPED_TRACE(
+        format_text("%u messages before", static_cast<unsigned>(lines_of(messages).size())));
     for (const std::string& name : drive_.list()) drive_.remove(name);
     ASSERT_EQ(ledgin("'ab','Ann'\n", "'area3','ab'\n", messages).status, 0);
     const std::multiset<std::string> before = lines_of(quoted_text(messages));
@@ -433,7 +437,8 @@ TEST_F(Transfer, AnImportThatAPowerLossTookWritesOfIsRefusedBeforeItAddsAMessage
   fill_database();
   const auto old_files = database();
   std::string added;
-  for (unsigned n = 0; n < 30; ++n) added += message_line(format_text("p%u", n), format_text("a%u", n));
+  for (unsigned n = 0; n < 30; ++n)
+    added += message_line(format_text("p%u", n), format_text("a%u", n));
   const std::string earlier = message_line("1", "b") + message_line("2", "A");
   const std::multiset<std::string> before = lines_of(quoted_text(earlier));
   const std::multiset<std::string> after = lines_of(quoted_text(earlier + added));
