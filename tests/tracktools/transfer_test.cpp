@@ -40,6 +40,15 @@ std::string message_line(std::string_view id, std::string_view area) {
   return format_text("'%s','ab','%s','1','0','0','01/01/1995','00:00:00'\n", id, area);
 }
 
+/// Lines for messages with the ids prefix0, prefix1 and so on, in the areas that `area` names.
+template <class AreaOf>
+std::string message_lines(std::string_view prefix, unsigned count, AreaOf area) {
+  std::string lines;
+  for (unsigned n = 0; n < count; ++n)
+    lines += message_line(format_text("%s%u", prefix, n), area(n));
+  return lines;
+}
+
 std::string repeated(std::string_view text, int times) {
   std::string all;
   while (times-- > 0) all += text;
@@ -153,6 +162,25 @@ class Transfer : public ::testing::Test {
   std::multiset<std::string> exported_messages(RunResult& check) {
     check = run("ledgout", {"-"});
     return lines_of(drive_.read("trkmsg.dbf"));
+  }
+
+  /// Runs the import of these messages again after one that was cut short. Over a database that is
+  /// whole it must finish the work, so that the database holds `after`; over any other it must
+  /// refuse before it adds a message. True when it refused.
+  bool import_again_is_refused(const std::string& messages, bool whole,
+                               const std::multiset<std::string>& after) {
+    const RunResult again = ledgin("", "", messages);
+    if (!whole) {
+      EXPECT_EQ(again.status, 1);
+      EXPECT_THAT(again.out, EndsWith("the tracking database needs the check of LEDGOUT -.\n"));
+      return true;
+    }
+    EXPECT_EQ(again.status, 0);
+    EXPECT_THAT(again.out, EndsWith("Done!\n"));
+    RunResult check;
+    EXPECT_EQ(exported_messages(check), after);
+    EXPECT_EQ(check.status, 0) << check.out;
+    return false;
   }
 
   /// The rebuild that the manual gives, step by step, after an import of the transfer files in the
@@ -326,10 +354,8 @@ TEST_F(Transfer, AnImportThatTheDatabaseCannotTakeIsStatus1) {
 }
 
 TEST_F(Transfer, AFullDiskLosesNothingAndTheImportCanBeRepeated) {
-  std::string messages;
-  for (unsigned n = 0; n < 400; ++n) {
-    messages += message_line(format_text("%u", n), format_text("%u", n * 7 % 31));
-  }
+  const std::string messages =
+      message_lines("", 400, [](unsigned n) { return format_text("%u", n * 7 % 31); });
   fill_database();
   // The location index is the largest file, and so the first to meet the limit.
   const RunResult cut_short = ledgin("", "", messages, {.file_size_limit = 20000});
@@ -380,14 +406,10 @@ TEST_F(Transfer, ARecordOfZerosIsFreeRoomButAKeyThatNamesOneIsDamage) {
 TEST_F(Transfer, AnImportKilledAtAnyWriteIsRefusedOnlyOverDamageAndLosesNothing) {
   // More messages than the data file grows by at a time, so that a kill can leave a whole run of
   // room that no record took yet.
-  std::string added;
-  for (unsigned n = 0; n < 700; ++n) {
-    added += message_line(format_text("new%u", n), format_text("area%u", n * 7 % 31));
-  }
-  std::string earlier;
-  for (unsigned n = 0; n < 60; ++n) {
-    earlier += message_line(format_text("m%u", n), format_text("area%u", n % 7));
-  }
+  const std::string added =
+      message_lines("new", 700, [](unsigned n) { return format_text("area%u", n * 7 % 31); });
+  const std::string earlier =
+      message_lines("m", 60, [](unsigned n) { return format_text("area%u", n % 7); });
   int refused = 0;
   int accepted = 0;
   for (const std::string& messages : {std::string(), earlier}) {
@@ -414,18 +436,11 @@ TEST_F(Transfer, AnImportKilledAtAnyWriteIsRefusedOnlyOverDamageAndLosesNothing)
       EXPECT_THAT(left, IsSupersetOf(before));
       EXPECT_THAT(after, IsSupersetOf(left));
 
-      const RunResult again = ledgin("", "", added);
-      if (whole) {
+      if (!import_again_is_refused(added, whole, after)) {
         ++accepted;
-        EXPECT_EQ(again.status, 0);
-        EXPECT_THAT(again.out, EndsWith("Done!\n"));
-        EXPECT_EQ(exported_messages(check), after);
-        EXPECT_EQ(check.status, 0) << check.out;
         continue;
       }
       ++refused;
-      EXPECT_EQ(again.status, 1);
-      EXPECT_THAT(again.out, EndsWith("the tracking database needs the check of LEDGOUT -.\n"));
       EXPECT_EQ(rebuilt_after_stopped_import(), after);
     }
   }
@@ -436,9 +451,8 @@ TEST_F(Transfer, AnImportKilledAtAnyWriteIsRefusedOnlyOverDamageAndLosesNothing)
 TEST_F(Transfer, AnImportThatAPowerLossTookWritesOfIsRefusedBeforeItAddsAMessage) {
   fill_database();
   const auto old_files = database();
-  std::string added;
-  for (unsigned n = 0; n < 30; ++n)
-    added += message_line(format_text("p%u", n), format_text("a%u", n));
+  const std::string added =
+      message_lines("p", 30, [](unsigned n) { return format_text("a%u", n); });
   const std::string earlier = message_line("1", "b") + message_line("2", "A");
   const std::multiset<std::string> before = lines_of(quoted_text(earlier));
   const std::multiset<std::string> after = lines_of(quoted_text(earlier + added));
@@ -472,23 +486,14 @@ TEST_F(Transfer, AnImportThatAPowerLossTookWritesOfIsRefusedBeforeItAddsAMessage
     SCOPED_TRACE(name);
     restore(new_files);
     drive_.write(name, content);
-    const bool whole = messages_indexed_whole();
-    const RunResult again = ledgin("", "", added);
-    RunResult check;
-    if (whole) {
-      EXPECT_EQ(again.status, 0) << again.out;
-      EXPECT_EQ(exported_messages(check), after);
-      EXPECT_EQ(check.status, 0) << check.out;
-      continue;
-    }
+    if (!import_again_is_refused(added, messages_indexed_whole(), after)) continue;
     ++refused;
-    EXPECT_EQ(again.status, 1);
-    EXPECT_THAT(again.out, EndsWith("the tracking database needs the check of LEDGOUT -.\n"));
     // A record that the power loss tore may keep the message's keys, and then only the copy from
     // before the import can tell it from the message. A rebuild keeps what was there before.
     EXPECT_THAT(rebuilt_after_stopped_import(), IsSupersetOf(before));
     restore(old_files);
     EXPECT_EQ(ledgin("", "", added).status, 0);
+    RunResult check;
     EXPECT_EQ(exported_messages(check), after);
     EXPECT_EQ(check.status, 0) << check.out;
   }
