@@ -15,11 +15,11 @@ constexpr int kLockTries = 10;
 
 using Record = std::vector<std::byte>;
 
+}  // namespace
+
 u32 record_number_of(ConstBytes index_key) {
   return record_from<le32>(index_key.last(sizeof(le32)));
 }
-
-}  // namespace
 
 bool is_blank(ConstBytes record) {
   return std::ranges::all_of(record, [](std::byte b) { return b == std::byte{}; });

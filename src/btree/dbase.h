@@ -34,6 +34,9 @@ struct DbHeader {
 };
 static_assert(sizeof(DbHeader) == 4);
 
+/// The record that a key of an index names.
+u32 record_number_of(ConstBytes index_key);
+
 /// True for a record of zeros, which holds nothing.
 bool is_blank(ConstBytes record);
 

@@ -9,10 +9,6 @@
 namespace velmora {
 namespace {
 
-u32 record_number_of(ConstBytes index_key) {
-  return record_from<le32>(index_key.last(sizeof(le32)));
-}
-
 std::string_view text_at(ConstBytes field) { return until_nul(text_of(field)); }
 
 class TableCheck {
