@@ -124,11 +124,17 @@ class Transfer : public ::testing::Test {
   }
 
   /// Judged from the files alone, and so apart from the programs' own check: each index of the
-  /// message table holds, and counts, one key for each record of trkmsg.db that is not zeros, made
-  /// of the record's own field and number. No test here frees a record.
+  /// message table holds, and counts, one key for each message of trkmsg.db, made of the record's
+  /// own field and number. A message is a record that is neither on the list of free records nor
+  /// all zeros.
   bool messages_indexed_whole() const {
     const std::string data = drive_.read("trkmsg.db");
-    EXPECT_EQ(dword_at(data, 0), 0U) << "a free list";
+    const std::size_t records = data.size() / kRecordSize;
+    std::vector<bool> free(records);
+    for (u32 n = dword_at(data, 0); n != 0; n = dword_at(data, n * kRecordSize)) {
+      if (n >= records || free[n]) return false;
+      free[n] = true;
+    }
     const struct {
       const char* name;
       std::size_t offset;
@@ -136,9 +142,9 @@ class Transfer : public ::testing::Test {
     } indexes[] = {{"trkmsg.i00", 0, 20}, {"trkmsg.i01", 20, 5}, {"trkmsg.i02", 25, 68}};
     for (const auto& [name, offset, size] : indexes) {
       std::multiset<std::string> wanted;
-      for (std::size_t n = 1; n < data.size() / kRecordSize; ++n) {
+      for (std::size_t n = 1; n < records; ++n) {
         const std::string record = data.substr(n * kRecordSize, kRecordSize);
-        if (record != zeros(kRecordSize)) {
+        if (!free[n] && record != zeros(kRecordSize)) {
           wanted.insert(record.substr(offset, size) + dword(static_cast<u32>(n)));
         }
       }
@@ -370,6 +376,35 @@ TEST_F(Transfer, AFullDiskLosesNothingAndTheImportCanBeRepeated) {
   EXPECT_EQ(lines_of(drive_.read("trkmsg.dbf")),
             lines_of(quoted_text(messages + message_line("1", "b") + message_line("2", "A"))));
   EXPECT_EQ(drive_.read("trkmsg.db").size(), 403 * 101U);
+}
+
+TEST_F(Transfer, AnImportThatTheDiskFillsUpAtAnyPointIsFinishedByTheNextOne) {
+  const std::string added =
+      message_lines("full", 700, [](unsigned n) { return format_text("area%u", n * 7 % 31); });
+  fill_database();
+  const std::string earlier = message_line("1", "b") + message_line("2", "A");
+  const std::multiset<std::string> before = lines_of(quoted_text(earlier));
+  const std::multiset<std::string> after = lines_of(quoted_text(earlier + added));
+  const auto sound = database();
+
+  int failed = 0;
+  // From the first write of the smallest file to beyond the end of the largest.
+  for (rlim_t limit = 1000; limit < 100000; limit += 2500) {
+    SCOPED_TRACE(format_text("no file beyond %u bytes", static_cast<unsigned>(limit)));
+    restore(sound);
+    const RunResult cut_short = ledgin("", "", added, {.file_size_limit = limit});
+    if (cut_short.status == 0) break;
+    ++failed;
+    EXPECT_EQ(cut_short.status, 1);
+    EXPECT_THAT(cut_short.out, Not(HasSubstr("Done!")));
+    const bool whole = messages_indexed_whole();
+    RunResult check;
+    EXPECT_THAT(exported_messages(check), IsSupersetOf(before));
+    EXPECT_EQ(check.status, whole ? 0 : 1) << check.out;
+    if (!import_again_is_refused(added, whole, after)) continue;
+    EXPECT_EQ(rebuilt_after_stopped_import(), after);
+  }
+  EXPECT_GT(failed, 10);
 }
 
 TEST_F(Transfer, ARecordOfZerosIsFreeRoomButAKeyThatNamesOneIsDamage) {
