@@ -1,12 +1,12 @@
 #include "btree/dbase.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <tuple>
 #include <utility>
 
 #include "support/assertion.h"
-#include "support/console.h"
 
 namespace velmora {
 namespace {
@@ -15,23 +15,15 @@ constexpr int kLockTries = 10;
 
 using Record = std::vector<std::byte>;
 
+}  // namespace
+
 u32 record_number_of(ConstBytes index_key) {
   return record_from<le32>(index_key.last(sizeof(le32)));
 }
 
-std::string_view text_at(ConstBytes field) { return until_nul(text_of(field)); }
-
-}  // namespace
-
-/// What a check has printed.
-struct DBase::Findings {
-  bool any = false;
-
-  void add(std::string_view finding) {
-    print_text(finding);
-    any = true;
-  }
-};
+bool is_blank(ConstBytes record) {
+  return std::ranges::all_of(record, [](std::byte b) { return b == std::byte{}; });
+}
 
 bool DBase::fail(BtStatus status) {
   status_ = status;
@@ -181,13 +173,26 @@ std::optional<u32> DBase::next_free(u32 number) {
   return record_from<DbHeader>(record).free_head;
 }
 
-std::optional<std::vector<bool>> DBase::records_in_use() {
-  std::vector<bool> in_use(block_count(), true);
-  if (in_use.empty()) return std::nullopt;
-  in_use[0] = false;
+std::optional<std::vector<bool>> DBase::off_free_list() {
+  std::vector<bool> off(block_count(), true);
+  if (off.empty()) return std::nullopt;
+  off[0] = false;
   for (std::optional<u32> link = header_.free_head; link != 0; link = next_free(*link)) {
-    if (!link || *link >= in_use.size() || !in_use[*link]) return std::nullopt;
-    in_use[*link] = false;
+    if (!link || *link >= off.size() || !off[*link]) return std::nullopt;
+    off[*link] = false;
+  }
+  return off;
+}
+
+std::optional<std::vector<bool>> DBase::records_in_use() {
+  std::optional<std::vector<bool>> in_use = off_free_list();
+  if (!in_use) return std::nullopt;
+  Record record(block_size());
+  // One that cannot be read may hold a record.
+  for (u32 number = 1; number < in_use->size(); ++number) {
+    if ((*in_use)[number] && read_block(number, record) && is_blank(record)) {
+      (*in_use)[number] = false;
+    }
   }
   return in_use;
 }
@@ -202,7 +207,7 @@ u32 DBase::new_record() {
   if (header_.free_head == 0) {
     if (next_record_ == 0) next_record_ = block_count();
     if (next_record_ != 0) return next_record_++;
-  } else if (free_list_checked_ || records_in_use()) {
+  } else if (free_list_checked_ || off_free_list()) {
     // Nothing marks a record as free, so a loop must be found before it hands out one in use.
     free_list_checked_ = true;
     if (const std::optional<u32> next = next_free(header_.free_head)) {
@@ -287,6 +292,7 @@ bool DBase::find(DbKeys keys, PaList* path, MutableBytes record, std::size_t ind
 // Changes. One that fails half-way takes back what it has done, as far as it can.
 
 bool DBase::may_enter(ConstBytes record) {
+  if (is_blank(record.first(block_size()))) return false;
   Record stored(block_size());
   if (find(keys_of(record), nullptr, stored)) return fail(BtStatus::kDuplicate);
   // A key that looks like damage would make its whole node unreadable.
@@ -363,96 +369,6 @@ bool DBase::update(ConstBytes old_record, ConstBytes new_record) {
     add_record(stored);
     return false;
   });
-}
-
-// Checks
-
-bool DBase::counts_agree() {
-  return attempt([&] {
-    const std::optional<std::vector<bool>> in_use = records_in_use();
-    if (!in_use) return false;
-    const auto records = static_cast<u32>(std::ranges::count(*in_use, true));
-    return std::ranges::all_of(indexes_,
-                               [&](const BTree& index) { return index.count() == records; });
-  });
-}
-
-bool DBase::validate() {
-  return attempt([&] {
-    Findings findings;
-    const std::optional<std::vector<bool>> in_use = records_in_use();
-    if (!in_use) {
-      findings.add("Error!  The list of free records is broken!\n");
-      return false;
-    }
-    for (std::size_t i = 0; i < indexes_.size(); ++i) {
-      std::vector<bool> named(in_use->size());
-      // What a walk that was cut short did not reach cannot be told from what the index lacks.
-      if (validate_keys(i, *in_use, named, findings)) validate_records(i, *in_use, named, findings);
-    }
-    return !findings.any;
-  });
-}
-
-/// Marks the records that the keys of index i name. False when the walk was cut short.
-bool DBase::validate_keys(std::size_t i, const std::vector<bool>& in_use, std::vector<bool>& named,
-                          Findings& findings) {
-  const std::string_view name = key_fields_[i].name;
-  BTree& tree = indexes_[i];
-  u32 keys = 0;
-  PaList path;
-  for (ConstBytes key = tree.lookup({}, &path); !key.empty(); key = tree.lookup({}, &path)) {
-    ++keys;
-    const u32 number = record_number_of(key);
-    if (number >= in_use.size() || !in_use[number]) {
-      findings.add(format_text("Error!  The index of %s names record %lu, which is not in use!\n",
-                               name, number));
-    } else if (named[number]) {
-      findings.add(format_text("Error!  The index of %s names record %lu twice!\n", name, number));
-    } else {
-      named[number] = true;
-      validate_key(i, key, number, findings);
-    }
-  }
-  if (is_fault(tree.status())) {
-    findings.add(format_text("Error!  The index of %s cannot be read to its end!\n", name));
-    return false;
-  }
-  if (keys != tree.count()) {
-    findings.add(format_text("Error!  The index of %s counts %lu keys, but holds %lu!\n", name,
-                             tree.count(), keys));
-  }
-  return true;
-}
-
-/// Reports a key of index i, which names a record in use, that does not lead to that record.
-void DBase::validate_key(std::size_t i, ConstBytes key, u32 number, Findings& findings) {
-  Record record(block_size());
-  if (!read_record(number, record)) {
-    findings.add(format_text("Error!  Record %lu cannot be read!\n", number));
-  } else if (key_fields_[i].compare2(key, field_of(record, i)) != 0) {
-    findings.add(
-        format_text("Error!  The index of %s holds \"%s\" for record %lu, which holds \"%s\"!\n",
-                    key_fields_[i].name, text_at(key.first(key_fields_[i].size)), number,
-                    text_at(field_of(record, i))));
-  }
-}
-
-/// Reports the records in use that index i does not name.
-void DBase::validate_records(std::size_t i, const std::vector<bool>& in_use,
-                             const std::vector<bool>& named, Findings& findings) {
-  const std::string_view name = key_fields_[i].name;
-  Record record(block_size());
-  for (u32 number = 1; number < in_use.size(); ++number) {
-    if (!in_use[number] || named[number]) continue;
-    if (read_record(number, record)) {
-      findings.add(format_text("Error!  Record %lu (\"%s\") is not in the index of %s!\n", number,
-                               text_at(field_of(record, 0)), name));
-    } else {
-      findings.add(format_text(
-          "Error!  Record %lu cannot be read, and is not in the index of %s!\n", number, name));
-    }
-  }
 }
 
 }  // namespace velmora

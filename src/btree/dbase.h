@@ -1,6 +1,10 @@
 // A table of fixed-length records: a data file (path + ".db") and one B-tree for each key field
 // (path + ".i00", ".i01", ...). An index key is the field's bytes followed by the record number.
 //
+// A record of zeros is free, whether or not the list of free records holds it: the file grows by
+// zeros before a new record is written there, and a run cut short can leave them (see
+// `BlkIoBuf::reserve_block`).
+//
 // The lock guards the data file alone, so one process at a time may change a table.
 #pragma once
 
@@ -30,6 +34,12 @@ struct DbHeader {
 };
 static_assert(sizeof(DbHeader) == 4);
 
+/// The record that a key of an index names.
+u32 record_number_of(ConstBytes index_key);
+
+/// True for a record of zeros, which holds nothing.
+bool is_blank(ConstBytes record);
+
 /// A value for each key field, in order. One that is empty, or left off the end, is not given.
 using DbKeys = std::span<const ConstBytes>;
 
@@ -58,7 +68,8 @@ class DBase : public BlkIoBuf {
   [[nodiscard]] bool lock();
   bool unlock();
 
-  /// Refuses a record whose key fields all match those of a stored one.
+  /// Refuses a record whose key fields all match those of a stored one, and a record of zeros,
+  /// which would read as room that no record took: that refusal leaves the status `kOk`.
   bool insert(ConstBytes record);
   /// Replaces the record that has the old one's keys. It stays when the new one cannot go in.
   bool update(ConstBytes old_record, ConstBytes new_record);
@@ -78,19 +89,15 @@ class DBase : public BlkIoBuf {
   u32 count() const { return is_open() ? indexes_.front().count() : 0; }
   std::span<BTree> indexes() { return indexes_; }
 
-  /// Record n is in use when it is neither record 0 nor on the free list. None when the free list
-  /// cannot be read, loops or leaves the file. Memory that runs out is thrown.
+  /// Record n is in use when it is neither record 0, nor on the free list, nor a record of zeros.
+  /// None when the free list cannot be read, loops or leaves the file. Memory that runs out is
+  /// thrown.
   std::optional<std::vector<bool>> records_in_use();
   /// Reads a record in use, and fails for one that can only come from damage.
   bool read_record(u32 number, MutableBytes record);
 
-  /// Without a walk: whether every index counts as many keys as there are records in use. A change
-  /// that was cut short between the data file and the indexes leaves them apart.
-  bool counts_agree();
-  /// Prints where the indexes and the records disagree, and tells whether they all agree: each key
-  /// names a record in use that holds the key's value, and each record in use is named once by
-  /// each index, whose count is right.
-  bool validate();
+  std::span<const FieldDesc> key_fields() const { return key_fields_; }
+  ConstBytes field_of(ConstBytes record, std::size_t i) const;
 
   /// A record from the free list, else from the end of the file; 0 on failure.
   u32 new_record();
@@ -113,20 +120,14 @@ class DBase : public BlkIoBuf {
   bool flush();
 
   std::optional<u32> next_free(u32 number);
+  std::optional<std::vector<bool>> off_free_list();
   bool holds_records();
   bool free_record(u32 number);
 
-  ConstBytes field_of(ConstBytes record, std::size_t i) const;
   std::vector<ConstBytes> keys_of(ConstBytes record) const;
   bool is_sound(ConstBytes record) const;
   bool may_enter(ConstBytes record);
 
-  struct Findings;
-  bool validate_keys(std::size_t i, const std::vector<bool>& in_use, std::vector<bool>& named,
-                     Findings& findings);
-  void validate_key(std::size_t i, ConstBytes key, u32 number, Findings& findings);
-  void validate_records(std::size_t i, const std::vector<bool>& in_use,
-                        const std::vector<bool>& named, Findings& findings);
   bool add_key(ConstBytes record, u32 number, std::size_t i);
   bool drop_key(ConstBytes record, u32 number, std::size_t i);
   bool add_record(ConstBytes record);

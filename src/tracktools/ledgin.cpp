@@ -1,7 +1,6 @@
 #include "tracktools/ledgin.h"
 
-#include <new>
-
+#include "btree/dbase_check.h"
 #include "support/stream.h"
 #include "tracktools/transfer.h"
 
@@ -46,12 +45,28 @@ void report_refusal(Import& run, std::string_view kind, std::string_view name, B
   if (is_fault(status)) run.lost_records = true;
 }
 
+/// The database needs the check of LEDGOUT - before anything more is added to it.
+bool refuse_import(std::string_view why) {
+  print("Error!  %s; the tracking database needs the check of LEDGOUT -.\n", why);
+  return false;
+}
+
+/// False when the tree was in no state to take keys: it has said so. A run cut short, or a power
+/// loss that took some of its writes, can leave a tree that holds another number of keys than its
+/// header counts, and that LEDGOUT - calls damaged.
 template <class Key, class Text>
-void import_keys(Import& run, Source source, BTree& tree, std::string_view kind, Text Key::*name) {
+bool import_keys(Import& run, BTree& tree, std::string_view contents, std::string_view file,
+                 std::string_view kind, Text Key::*name) {
+  Source source(contents, file);
+  if (keys_held(tree) != tree.count()) {
+    return refuse_import(
+        format_text("The index of %s does not hold the keys that it counts", contents));
+  }
   for (Key key; source.next(key);) {
     if (tree.insert(bytes_of(key), kInsertUnique) != 0) continue;
     report_refusal(run, kind, key.*name, tree.status());
   }
+  return true;
 }
 
 /// False when the location index failed its check after `message` was read. Insertion keeps a sound
@@ -69,28 +84,32 @@ bool insert_messages(Import& run, Source& source, TrackRecord& message) {
   return messages <= 1 || locations.validate();
 }
 
+/// False when the table is in no state to take messages: it says so.
+bool may_take_messages(DBase& table) {
+  // A change that was cut short, or a power loss that took some of the writes of one, leaves a
+  // message in some indexes and not in others, or a key that names no message. Adding to such a
+  // table would refuse that message as a double of itself, or store it twice, and hide it from
+  // the export.
+  table.read_ahead();
+  return check_table(table, Findings::kFirstOnly) ||
+         refuse_import("The message indexes and records disagree");
+}
+
 /// False when a failed check stopped it.
 bool import_messages(Import& run, Source source) {
   DBase& table = *run.track.message_db();
-  // A change that was cut short leaves a message in some indexes and not in others. Adding to such
-  // a table would refuse that message as a double of itself, and hide it from the export.
-  if (!table.counts_agree()) {
-    if (table.status() == BtStatus::kNoMemory) throw std::bad_alloc();
-    print(
-        "Error!  The message indexes and records disagree; the tracking database needs the check "
-        "of LEDGOUT -.\n");
-    return false;
-  }
   table.widen_cache(kTransferCacheBytes);
   for (BTree& index : table.indexes()) index.widen_cache(kTransferCacheBytes);
 
-  // One lock for the whole file saves a flush per message. If it is refused, each insert tries for
-  // itself; what its release cannot write is tried again, and reported, when the table is closed.
+  // One lock for the whole file saves a flush per message, and lets no other process in between
+  // the check and the import. If it is refused, each insert tries for itself; what its release
+  // cannot write is tried again, and reported, when the table is closed.
   const bool locked = table.lock();
   TrackRecord message;
-  const bool sound = insert_messages(run, source, message);
+  const bool may_take = may_take_messages(table);
+  const bool sound = may_take && insert_messages(run, source, message);
   if (locked) table.unlock();
-  if (sound) return true;
+  if (!may_take || sound) return sound;
 
   print("Error in validate after inserting %s!\n", message.TrackID);
   console_read_key();
@@ -102,11 +121,11 @@ int import_all() {
   SignalHold hold;
   Import run;
   open_database(run.track, true);
-  import_keys(run, Source("owners", kOwnerFile), *run.track.owner_tree(), "owner",
-              &OwnerRecord::name);
-  import_keys(run, Source("areas", kAreaFile), *run.track.area_tree(), "area",
-              &AreaOwnerRecord::area);
-  const bool finished = import_messages(run, Source("messages", kMessageFile));
+  const bool finished = import_keys(run, *run.track.owner_tree(), "owners", kOwnerFile, "owner",
+                                    &OwnerRecord::name) &&
+                        import_keys(run, *run.track.area_tree(), "areas", kAreaFile, "area",
+                                    &AreaOwnerRecord::area) &&
+                        import_messages(run, Source("messages", kMessageFile));
   close_database(run.track);
   if (!finished) return 1;
   if (run.lost_records) {

@@ -1,8 +1,8 @@
 #include "tracktools/ledgout.h"
 
-#include <algorithm>
 #include <vector>
 
+#include "btree/dbase_check.h"
 #include "support/stream.h"
 #include "tracktools/transfer.h"
 
@@ -39,17 +39,13 @@ bool export_keys(BTree& tree, std::string_view contents, std::string_view name) 
 }
 
 /// Writes the records in use that the walk along the area index did not export, and counts them.
-/// They are still the board's messages, and an export is how a damaged database is rebuilt. A
-/// record of zeros holds none: it is one whose place in the file was taken, and which was never
-/// written.
-u32 export_unindexed(DBase& table, const std::vector<bool>& exported, OutStream& stream) {
-  const std::optional<std::vector<bool>> in_use = table.records_in_use();
-  if (!in_use) return 0;
+/// They are still the board's messages, and an export is how a damaged database is rebuilt.
+u32 export_unindexed(DBase& table, const std::vector<bool>& in_use,
+                     const std::vector<bool>& exported, OutStream& stream) {
   u32 written = 0;
   TrackRecord message;
-  for (u32 number = 1; number < in_use->size(); ++number) {
-    if (!(*in_use)[number] || exported[number] || !table.read_record(number, bytes_of(message)) ||
-        std::ranges::all_of(bytes_of(message), [](std::byte b) { return b == std::byte{}; })) {
+  for (u32 number = 1; number < in_use.size(); ++number) {
+    if (!in_use[number] || exported[number] || !table.read_record(number, bytes_of(message))) {
       continue;
     }
     stream.write(line_of(message));
@@ -64,27 +60,44 @@ bool export_messages(DBase& table) {
   // The index jumps about in the data file.
   table.widen_cache(kTransferCacheBytes);
   table.read_ahead();
+  // Without a list of free records, the records cannot be held against the keys that name them.
+  const std::optional<std::vector<bool>> in_use = table.records_in_use();
   BtStatus walk_status = BtStatus::kOk;
   u32 unindexed = 0;
+  u32 no_message = 0;
   write_file(kMessageFile, shown_name, [&](OutStream& stream) {
     std::vector<bool> exported(table.block_count());
     PaList position;
     TrackRecord message;
     for (u32 number = 0;
          table.scan({}, &position, bytes_of(message), number, kTrackLocationIndex);) {
+      // A key that names a free record, or one that was never written, leads to no message.
+      if (in_use ? number >= in_use->size() || !(*in_use)[number] : is_blank(bytes_of(message))) {
+        ++no_message;
+        continue;
+      }
       if (number < exported.size()) exported[number] = true;
       stream.write(line_of(message));
     }
     walk_status = table.status();
-    unindexed = export_unindexed(table, exported, stream);
+    if (in_use) unindexed = export_unindexed(table, *in_use, exported, stream);
   });
-  const bool whole = reached_end(walk_status, kMessageFile);
-  if (unindexed == 0) return whole;
-  print(
-      "Error!  The tracking database is damaged; %s ends with the messages that its area index "
-      "lacks (%lu).\n",
-      shown_name, unindexed);
-  return false;
+  bool whole = reached_end(walk_status, kMessageFile);
+  if (no_message != 0) {
+    print(
+        "Error!  The tracking database is damaged; %s leaves out the keys of its area index that "
+        "name no message (%lu).\n",
+        shown_name, no_message);
+    whole = false;
+  }
+  if (unindexed != 0) {
+    print(
+        "Error!  The tracking database is damaged; %s ends with the messages that its area index "
+        "lacks (%lu).\n",
+        shown_name, unindexed);
+    whole = false;
+  }
+  return whole;
 }
 
 /// False when the message table's indexes and records disagree, or when the owner or area tree
@@ -121,7 +134,7 @@ bool dump_and_check(BTree& owners, BTree& areas, DBase& messages) {
     counts_agree = false;
   }
   print("Validating message records\n");
-  return messages.validate() && counts_agree;
+  return check_table(messages, Findings::kPrinted) && counts_agree;
 }
 
 int export_all(bool with_checks) {

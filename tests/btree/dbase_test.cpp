@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "btree/dbase_check.h"
 #include "btree/dbasec.h"
 #include "btree/tree_fixture.h"
 #include "harness/process.h"
@@ -181,47 +182,66 @@ TEST_F(Table, TheCheckNamesEachKeyAndRecordThatDisagree) {
     std::string name;
     std::string content;
     std::string findings;
-    bool counts_agree;  ///< a check without a walk cannot tell
   } cases[] = {
       {"fruit.i00", letters({a2, b3, "b" + dword(9)}),
        "Error!  The index of Letter names record 9, which is not in use!\n"
-       "Error!  Record 1 (\"b\") is not in the index of Letter!\n",
-       true},
+       "Error!  Record 1 (\"b\") is not in the index of Letter!\n"},
       {"fruit.i00", letters({a2, b3, b3}),
        "Error!  The index of Letter names record 3 twice!\n"
-       "Error!  Record 1 (\"b\") is not in the index of Letter!\n",
-       true},
+       "Error!  Record 1 (\"b\") is not in the index of Letter!\n"},
       {"fruit.i00", letters({a2, b3, "c" + dword(1)}),
-       "Error!  The index of Letter holds \"c\" for record 1, which holds \"b\"!\n", true},
+       "Error!  The index of Letter holds \"c\" for record 1, which holds \"b\"!\n"},
       {"fruit.i00", letters({a2, b3, "b" + dword(1)}, 2),
-       "Error!  The index of Letter counts 2 keys, but holds 3!\n", false},
+       "Error!  The index of Letter counts 2 keys, but holds 3!\n"},
       {"fruit.i00", letters({a2, b3}, 2),
-       "Error!  Record 1 (\"b\") is not in the index of Letter!\n", false},
+       "Error!  Record 1 (\"b\") is not in the index of Letter!\n"},
       // Record 1 is freed, but both indexes still name it.
       {"fruit.db", patched(patched(records, 0, dword(1)), 6, dword(0)),
        "Error!  The index of Letter names record 1, which is not in use!\n"
-       "Error!  The index of Digit names record 1, which is not in use!\n",
-       false},
-      {"fruit.db", patched(records, 0, dword(7)), "Error!  The list of free records is broken!\n",
-       false},
+       "Error!  The index of Digit names record 1, which is not in use!\n"},
+      // The write of record 1 never reached the disk.
+      {"fruit.db", patched(records, 6, zeros(6)),
+       "Error!  The index of Letter names record 1, which is not in use!\n"
+       "Error!  The index of Digit names record 1, which is not in use!\n"},
+      {"fruit.db", patched(records, 0, dword(7)), "Error!  The list of free records is broken!\n"},
   };
   ASSERT_TRUE(table_.close());
-  for (const auto& [name, content, findings, counts_agree] : cases) {
+  for (const auto& [name, content, findings] : cases) {
     SCOPED_TRACE(findings);
     const std::string sound = drive_.read(name);
     drive_.write(name, content);
     ASSERT_EQ(open(false), 0);
     ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(table_.validate());
+    EXPECT_FALSE(check_table(table_, Findings::kPrinted));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), findings);
-    EXPECT_EQ(table_.counts_agree(), counts_agree);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(check_table(table_, Findings::kFirstOnly));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     ASSERT_TRUE(table_.close());
     drive_.write(name, sound);
   }
   ASSERT_EQ(open(false), 0);
   ::testing::internal::CaptureStdout();
-  EXPECT_TRUE(table_.validate() && table_.counts_agree());
+  EXPECT_TRUE(check_table(table_, Findings::kPrinted) && check_table(table_, Findings::kFirstOnly));
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(Table, ARecordOfZerosIsFreeRoomAndNeverARecord) {
+  // What a run killed before it wrote its first record leaves: room that it took for two.
+  ASSERT_TRUE(table_.close());
+  drive_.write("fruit.db", drive_.read("fruit.db") + zeros(12));
+  ASSERT_EQ(open(false), 0);
+  EXPECT_EQ(table_.records_in_use(), std::vector<bool>({false, true, true, true, false, false}));
+  ::testing::internal::CaptureStdout();
+  EXPECT_TRUE(check_table(table_, Findings::kPrinted));
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+
+  EXPECT_FALSE(table_.insert(key(zeros(6))));
+  EXPECT_EQ(table_.status(), BtStatus::kOk);
+  ASSERT_TRUE(table_.insert(key("c4date")));
+  EXPECT_EQ(matches(), "a2plum b3lime b1pear c4date ");
+  ASSERT_TRUE(table_.close());
+  EXPECT_EQ(drive_.read("fruit.db"), zeros(6) + "b1peara2plumb3lime" + zeros(12) + "c4date");
 }
 
 TEST(DbHandle, ComesFromAGoodOpenAndOutlivesAFailedClose) {

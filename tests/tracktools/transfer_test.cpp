@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "btree/track.h"
 #include "btree/tree_fixture.h"
 #include "harness/process.h"
 #include "harness/temp_drive.h"
@@ -16,6 +17,9 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsSupersetOf;
 using ::testing::Not;
+
+constexpr std::size_t kRecordSize = 101;
+constexpr std::size_t kSector = 512;
 
 const std::string kImportStart =
     "\nLEDGIN  Tracking Database Importer, Version 3.0\n\n"
@@ -34,6 +38,15 @@ std::string quoted_text(std::string text) {
 
 std::string message_line(std::string_view id, std::string_view area) {
   return format_text("'%s','ab','%s','1','0','0','01/01/1995','00:00:00'\n", id, area);
+}
+
+/// Lines for messages with the ids prefix0, prefix1 and so on, in the areas that `area` names.
+template <class AreaOf>
+std::string message_lines(std::string_view prefix, unsigned count, AreaOf area) {
+  std::string lines;
+  for (unsigned n = 0; n < count; ++n)
+    lines += message_line(format_text("%s%u", prefix, n), area(n));
+  return lines;
 }
 
 std::string repeated(std::string_view text, int times) {
@@ -81,6 +94,22 @@ class Transfer : public ::testing::Test {
     drive_.write("trkmsg.i02", image.bytes());
   }
 
+  /// The same shape, but each key names the record of its own area: 1 of b, 2 of A and 3 to 7 of c.
+  /// Only the place of c3 is wrong, before the b of the root.
+  void misorder_location_index() {
+    const auto key = [](std::string_view area, u32 record) {
+      return field(area, 68) + dword(record);
+    };
+    const TreeImage image{.order = 8,
+                          .key_size = 72,
+                          .root = 3,
+                          .count = 7,
+                          .nodes = {{{key("A", 2), key("c", 3)}},
+                                    {{key("c", 4), key("c", 5), key("c", 6), key("c", 7)}},
+                                    {{key("b", 1)}, {1, 2}}}};
+    drive_.write("trkmsg.i02", image.bytes());
+  }
+
   std::map<std::string, std::string> database() const {
     std::map<std::string, std::string> files;
     for (const char* name :
@@ -94,11 +123,70 @@ class Transfer : public ::testing::Test {
     for (const auto& [name, content] : files) drive_.write(name, content);
   }
 
+  /// Judged from the files alone, and so apart from the programs' own check: each index of the
+  /// message table holds, and counts, one key for each message of trkmsg.db, made of the record's
+  /// own field and number. A message is a record that is neither on the list of free records nor
+  /// all zeros.
+  bool messages_indexed_whole() const {
+    const std::string data = drive_.read("trkmsg.db");
+    const std::size_t records = data.size() / kRecordSize;
+    std::vector<bool> free(records);
+    for (u32 n = dword_at(data, 0); n != 0; n = dword_at(data, n * kRecordSize)) {
+      if (n >= records || free[n]) return false;
+      free[n] = true;
+    }
+    const struct {
+      const char* name;
+      std::size_t offset;
+      std::size_t size;
+    } indexes[] = {{"trkmsg.i00", 0, 20}, {"trkmsg.i01", 20, 5}, {"trkmsg.i02", 25, 68}};
+    for (const auto& [name, offset, size] : indexes) {
+      std::multiset<std::string> wanted;
+      for (std::size_t n = 1; n < records; ++n) {
+        const std::string record = data.substr(n * kRecordSize, kRecordSize);
+        if (!free[n] && record != zeros(kRecordSize)) {
+          wanted.insert(record.substr(offset, size) + dword(static_cast<u32>(n)));
+        }
+      }
+      BTree tree;
+      if (!tree.open(name, compare_message_key, compare_message_key, static_cast<u16>(size + 4),
+                     false, 8, true)) {
+        return false;
+      }
+      std::multiset<std::string> held;
+      PaList path;
+      for (ConstBytes key; !(key = tree.lookup({}, &path)).empty();) {
+        held.insert(std::string(text_of(key)));
+      }
+      if (is_fault(tree.status()) || held != wanted || tree.count() != wanted.size()) return false;
+    }
+    return true;
+  }
+
   /// The messages that an export, `ledgout -` with it, finds in the database; what else it
   /// prints goes to `check`.
   std::multiset<std::string> exported_messages(RunResult& check) {
     check = run("ledgout", {"-"});
     return lines_of(drive_.read("trkmsg.dbf"));
+  }
+
+  /// Runs the import of these messages again after one that was cut short. Over a database that is
+  /// whole it must finish the work, so that the database holds `after`; over any other it must
+  /// refuse before it adds a message. True when it refused.
+  bool import_again_is_refused(const std::string& messages, bool whole,
+                               const std::multiset<std::string>& after) {
+    const RunResult again = ledgin("", "", messages);
+    if (!whole) {
+      EXPECT_EQ(again.status, 1);
+      EXPECT_THAT(again.out, EndsWith("the tracking database needs the check of LEDGOUT -.\n"));
+      return true;
+    }
+    EXPECT_EQ(again.status, 0);
+    EXPECT_THAT(again.out, EndsWith("Done!\n"));
+    RunResult check;
+    EXPECT_EQ(exported_messages(check), after);
+    EXPECT_EQ(check.status, 0) << check.out;
+    return false;
   }
 
   /// The rebuild that the manual gives, step by step, after an import of the transfer files in the
@@ -182,15 +270,18 @@ TEST_F(Transfer, TakesValuesApartByTheseRules) {
 
 TEST_F(Transfer, RefusedDoublesAreNamedAndLeaveTheStatus0) {
   fill_database();
-  const RunResult result =
-      ledgin("'AB','Again'\n", "'LOCAL','cd'\n", message_line("1", "B") + message_line("3", "b"));
+  // The last line would make a record of zeros, which is free room.
+  const RunResult result = ledgin("'AB','Again'\n", "'LOCAL','cd'\n",
+                                  message_line("1", "B") + message_line("3", "b") +
+                                      "'','','','0','0','0','00/00/1980','00:00:00'\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, kImportStart +
                             "Couldn't insert owner \"Again\"!\n"
                             "Importing areas from TRKAREA.DBF...\n"
                             "Couldn't insert area \"LOCAL\"!\n"
                             "Importing messages from TRKMSG.DBF...\n"
-                            "Couldn't insert message \"1\"!\nDone!\n");
+                            "Couldn't insert message \"1\"!\n"
+                            "Couldn't insert message \"\"!\nDone!\n");
   ASSERT_EQ(run("ledgout").status, 0);
   EXPECT_EQ(drive_.read("trkmsg.dbf"),
             quoted_text(message_line("2", "A") + message_line("3", "b") + message_line("1", "b")));
@@ -236,11 +327,11 @@ TEST_F(Transfer, AFailedIndexCheckStopsTheImportAfterOneMessage) {
   std::string more;
   for (const char* id : {"3", "4", "5", "6", "7"}) more += message_line(id, "c");
   ASSERT_EQ(ledgin("", "", more).status, 0);
-  // As many keys as records, so that only the check can tell.
-  disorder_location_index();
+  // The records and their keys agree, so that only the check of the tree can tell.
+  misorder_location_index();
   const RunResult result = ledgin("", "", message_line("8", "q") + message_line("9", "r"));
   EXPECT_EQ(result.status, 1);
-  EXPECT_THAT(result.out, EndsWith("Error!  Key #0 in node 0x01 (\"z\") is larger than key \"m\"!\n"
+  EXPECT_THAT(result.out, EndsWith("Error!  Key #1 in node 0x01 (\"c\") is larger than key \"b\"!\n"
                                    "Error in validate after inserting 8!\n"));
   EXPECT_EQ(drive_.read("trkmsg.db").size(), 9 * 101U);
 }
@@ -248,12 +339,20 @@ TEST_F(Transfer, AFailedIndexCheckStopsTheImportAfterOneMessage) {
 TEST_F(Transfer, AnImportThatTheDatabaseCannotTakeIsStatus1) {
   fill_database();
   const std::string owners = drive_.read("trkown.i00");
-  drive_.write("trkown.i00", patched(owners, 0, dword(9)));
-  RunResult result = ledgin("'cd','Cy'\n", "", "");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_THAT(result.out, EndsWith("is damaged or could not be written.\n"));
+  // A root beyond the file, and a count that a power loss left behind.
+  for (const auto& [offset, patch] : {std::pair{0, dword(9)}, {12, dword(2)}}) {
+    const std::string damaged = patched(owners, offset, patch);
+    drive_.write("trkown.i00", damaged);
+    const RunResult result = ledgin("'cd','Cy'\n", "", "");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, kImportStart +
+                              "Error!  The index of owners does not hold the keys that it counts; "
+                              "the tracking database needs the check of LEDGOUT -.\n");
+    EXPECT_EQ(drive_.read("trkown.i00"), damaged);
+  }
 
   drive_.write("trkown.i00", owners);
+  RunResult result;
   // The record finds room, but the location index's node cannot be rewritten.
   result = ledgin("", "", message_line("3", "c"), {.file_size_limit = 700});
   EXPECT_EQ(result.status, 1);
@@ -261,10 +360,8 @@ TEST_F(Transfer, AnImportThatTheDatabaseCannotTakeIsStatus1) {
 }
 
 TEST_F(Transfer, AFullDiskLosesNothingAndTheImportCanBeRepeated) {
-  std::string messages;
-  for (unsigned n = 0; n < 400; ++n) {
-    messages += message_line(format_text("%u", n), format_text("%u", n * 7 % 31));
-  }
+  const std::string messages =
+      message_lines("", 400, [](unsigned n) { return format_text("%u", n * 7 % 31); });
   fill_database();
   // The location index is the largest file, and so the first to meet the limit.
   const RunResult cut_short = ledgin("", "", messages, {.file_size_limit = 20000});
@@ -281,52 +378,161 @@ TEST_F(Transfer, AFullDiskLosesNothingAndTheImportCanBeRepeated) {
   EXPECT_EQ(drive_.read("trkmsg.db").size(), 403 * 101U);
 }
 
-TEST_F(Transfer, AnImportKilledAtAnyWriteIsNeverPassedOffAsWhole) {
-  std::string messages;
-  for (unsigned n = 0; n < 60; ++n) {
-    messages += message_line(format_text("m%u", n), format_text("area%u", n % 7));
-  }
-  ASSERT_EQ(ledgin("'ab','Ann'\n", "'area3','ab'\n", messages).status, 0);
-  const std::string added = message_line("new", "area3");
-  const std::multiset<std::string> before = lines_of(quoted_text(messages));
-  const std::multiset<std::string> after = lines_of(quoted_text(messages + added));
+TEST_F(Transfer, AnImportThatTheDiskFillsUpAtAnyPointIsFinishedByTheNextOne) {
+  const std::string added =
+      message_lines("full", 700, [](unsigned n) { return format_text("area%u", n * 7 % 31); });
+  fill_database();
+  const std::string earlier = message_line("1", "b") + message_line("2", "A");
+  const std::multiset<std::string> before = lines_of(quoted_text(earlier));
+  const std::multiset<std::string> after = lines_of(quoted_text(earlier + added));
   const auto sound = database();
 
-  // Ctrl-C and the like wait until the import is whole: the table of stop signals shows that.
-  int stops = 0;
-  for (int at = 1;; ++at) {
-    SCOPED_TRACE(format_text("killed at write %d", at));
+  int failed = 0;
+  // From the first write of the smallest file to beyond the end of the largest.
+  for (rlim_t limit = 1000; limit < 100000; limit += 2500) {
+    SCOPED_TRACE(format_text("no file beyond %u bytes", static_cast<unsigned>(limit)));
     restore(sound);
-    const RunResult killed = ledgin("", "", added, {.trap = WriteTrap{at, SIGKILL}});
-    if (killed.writes >= 0) break;
-    ASSERT_EQ(killed.status, kStatusSignalled + SIGKILL);
-    ++stops;
-
+    const RunResult cut_short = ledgin("", "", added, {.file_size_limit = limit});
+    if (cut_short.status == 0) break;
+    ++failed;
+    EXPECT_EQ(cut_short.status, 1);
+    EXPECT_THAT(cut_short.out, Not(HasSubstr("Done!")));
+    const bool whole = messages_indexed_whole();
     RunResult check;
-    const std::multiset<std::string> left = exported_messages(check);
-    if (check.status == 0) {
-      EXPECT_THAT(check.out, Not(HasSubstr("Error")));
-      EXPECT_TRUE(left == before || left == after);
-    } else {
-      EXPECT_EQ(check.status, 1);
-      EXPECT_THAT(check.out, HasSubstr("Error!  "));
-    }
-
-    const RunResult again = ledgin("", "", added);
-    if (again.status == 0) {
-      EXPECT_THAT(again.out, EndsWith("Done!\n"));
-      EXPECT_EQ(exported_messages(check), after);
-      EXPECT_EQ(check.status, 0) << check.out;
-      continue;
-    }
-    EXPECT_EQ(again.status, 1);
-    EXPECT_THAT(again.out, EndsWith("the tracking database needs the check of LEDGOUT -.\n"));
-    EXPECT_NE(check.status, 0) << "a database that refuses an import passed its check";
-
-    EXPECT_THAT(left, IsSupersetOf(before));
+    EXPECT_THAT(exported_messages(check), IsSupersetOf(before));
+    EXPECT_EQ(check.status, whole ? 0 : 1) << check.out;
+    if (!import_again_is_refused(added, whole, after)) continue;
     EXPECT_EQ(rebuilt_after_stopped_import(), after);
   }
-  EXPECT_GT(stops, 0);
+  EXPECT_GT(failed, 10);
+}
+
+TEST_F(Transfer, ARecordOfZerosIsFreeRoomButAKeyThatNamesOneIsDamage) {
+  fill_database();
+  // The room that an import killed before its first message takes: a run of records.
+  drive_.write("trkmsg.db", drive_.read("trkmsg.db") + zeros(648 * kRecordSize));
+  RunResult check = run("ledgout", {"-"});
+  EXPECT_EQ(check.status, 0);
+  EXPECT_THAT(check.out, Not(HasSubstr("Error")));
+  EXPECT_EQ(drive_.read("trkmsg.dbf"),
+            quoted_text(message_line("2", "A") + message_line("1", "b")));
+  ASSERT_EQ(ledgin("", "", message_line("3", "A")).status, 0);
+
+  // A power loss took the write of the record of message 2, but not its keys.
+  drive_.write("trkmsg.db", patched(drive_.read("trkmsg.db"), 2 * kRecordSize, zeros(kRecordSize)));
+  check = run("ledgout");
+  EXPECT_EQ(check.status, 1);
+  EXPECT_THAT(check.out, EndsWith("TRKMSG.DBF leaves out the keys of its area index that name no "
+                                  "message (1).\n"));
+  EXPECT_EQ(drive_.read("trkmsg.dbf"),
+            quoted_text(message_line("3", "A") + message_line("1", "b")));
+  check = run("ledgout", {"-"});
+  EXPECT_EQ(check.status, 1);
+  for (const char* index : {"TrackID", "Owner", "Location"}) {
+    EXPECT_THAT(check.out,
+                HasSubstr(format_text(
+                    "Error!  The index of %s names record 2, which is not in use!\n", index)));
+  }
+  const RunResult refused = ledgin("", "", message_line("4", "A"));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_THAT(refused.out, EndsWith("the tracking database needs the check of LEDGOUT -.\n"));
+}
+
+TEST_F(Transfer, AnImportKilledAtAnyWriteIsRefusedOnlyOverDamageAndLosesNothing) {
+  // More messages than the data file grows by at a time, so that a kill can leave a whole run of
+  // room that no record took yet.
+  const std::string added =
+      message_lines("new", 700, [](unsigned n) { return format_text("area%u", n * 7 % 31); });
+  const std::string earlier =
+      message_lines("m", 60, [](unsigned n) { return format_text("area%u", n % 7); });
+  int refused = 0;
+  int accepted = 0;
+  for (const std::string& messages : {std::string(), earlier}) {
+    SCOPED_TRACE(
+        format_text("%u messages before", static_cast<unsigned>(lines_of(messages).size())));
+    for (const std::string& name : drive_.list()) drive_.remove(name);
+    ASSERT_EQ(ledgin("'ab','Ann'\n", "'area3','ab'\n", messages).status, 0);
+    const std::multiset<std::string> before = lines_of(quoted_text(messages));
+    const std::multiset<std::string> after = lines_of(quoted_text(messages + added));
+    const auto sound = database();
+
+    // Ctrl-C and the like wait until the import is whole: the table of stop signals shows that.
+    for (int at = 1;; ++at) {
+      SCOPED_TRACE(format_text("killed at write %d", at));
+      restore(sound);
+      const RunResult killed = ledgin("", "", added, {.trap = WriteTrap{at, SIGKILL}});
+      if (killed.writes >= 0) break;
+      ASSERT_EQ(killed.status, kStatusSignalled + SIGKILL);
+      const bool whole = messages_indexed_whole();
+
+      RunResult check;
+      const std::multiset<std::string> left = exported_messages(check);
+      EXPECT_EQ(check.status, whole ? 0 : 1) << check.out;
+      EXPECT_THAT(left, IsSupersetOf(before));
+      EXPECT_THAT(after, IsSupersetOf(left));
+
+      if (!import_again_is_refused(added, whole, after)) {
+        ++accepted;
+        continue;
+      }
+      ++refused;
+      EXPECT_EQ(rebuilt_after_stopped_import(), after);
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(accepted, 0);
+}
+
+TEST_F(Transfer, AnImportThatAPowerLossTookWritesOfIsRefusedBeforeItAddsAMessage) {
+  fill_database();
+  const auto old_files = database();
+  const std::string added =
+      message_lines("p", 30, [](unsigned n) { return format_text("a%u", n); });
+  const std::string earlier = message_line("1", "b") + message_line("2", "A");
+  const std::multiset<std::string> before = lines_of(quoted_text(earlier));
+  const std::multiset<std::string> after = lines_of(quoted_text(earlier + added));
+  ASSERT_EQ(ledgin("", "", added).status, 0);
+  const auto new_files = database();
+
+  // Each sector that the import wrote may have stayed as it was, or as zeros beyond the old end.
+  const auto lost = [&](const std::string& name, std::size_t first_sector, std::size_t end_sector) {
+    const std::string& old_file = old_files.at(name);
+    std::string file = new_files.at(name);
+    for (std::size_t at = first_sector * kSector; at < std::min(end_sector * kSector, file.size());
+         ++at) {
+      file[at] = at < old_file.size() ? old_file[at] : '\0';
+    }
+    return file;
+  };
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (const char* name : {"trkmsg.db", "trkmsg.i00", "trkmsg.i01", "trkmsg.i02"}) {
+    const std::size_t sectors = (new_files.at(name).size() + kSector - 1) / kSector;
+    for (std::size_t sector = 0; sector < sectors; ++sector) {
+      cases.emplace_back(name, lost(name, sector, sector + 1));
+    }
+    // Everything but the header, and everything beyond the old end.
+    cases.emplace_back(name, lost(name, 1, sectors));
+    cases.emplace_back(name, lost(name, old_files.at(name).size() / kSector + 1, sectors));
+  }
+
+  int refused = 0;
+  for (const auto& [name, content] : cases) {
+    if (content == new_files.at(name)) continue;
+    SCOPED_TRACE(name);
+    restore(new_files);
+    drive_.write(name, content);
+    if (!import_again_is_refused(added, messages_indexed_whole(), after)) continue;
+    ++refused;
+    // A record that the power loss tore may keep the message's keys, and then only the copy from
+    // before the import can tell it from the message. A rebuild keeps what was there before.
+    EXPECT_THAT(rebuilt_after_stopped_import(), IsSupersetOf(before));
+    restore(old_files);
+    EXPECT_EQ(ledgin("", "", added).status, 0);
+    RunResult check;
+    EXPECT_EQ(exported_messages(check), after);
+    EXPECT_EQ(check.status, 0) << check.out;
+  }
+  EXPECT_GT(refused, 0);
 }
 
 TEST_F(Transfer, OwnersAndAreasThatAKilledImportLostAreNeverPassedOffAsWhole) {
@@ -354,10 +560,14 @@ TEST_F(Transfer, OwnersAndAreasThatAKilledImportLostAreNeverPassedOffAsWhole) {
     if (check.status != 0) {
       EXPECT_EQ(check.status, 1);
       EXPECT_THAT(check.out, HasSubstr("Error!  "));
-      continue;
+    } else {
+      EXPECT_THAT(lines_of(drive_.read("trkown.dbf")), IsSupersetOf(lines_of(quoted_text(owners))));
+      EXPECT_THAT(lines_of(drive_.read("trkarea.dbf")), IsSupersetOf(lines_of(quoted_text(areas))));
     }
-    EXPECT_THAT(lines_of(drive_.read("trkown.dbf")), IsSupersetOf(lines_of(quoted_text(owners))));
-    EXPECT_THAT(lines_of(drive_.read("trkarea.dbf")), IsSupersetOf(lines_of(quoted_text(areas))));
+    // Run again, it finishes the import only where the check found nothing wrong.
+    const RunResult again = ledgin(more_owners, more_areas, "");
+    EXPECT_EQ(again.status, check.status == 0 ? 0 : 1) << again.out;
+    EXPECT_EQ(again.status == 0, again.out.ends_with("Done!\n")) << again.out;
   }
   EXPECT_GT(kills, 0);
 }
