@@ -43,8 +43,12 @@ struct VtAreaData : AreaHandle {
   VtBaseHeader header_on_disk;
   bool fHaveExclusive = false;
   /// The data file has been made longer than its end of data, for the change under way (see
-  /// vt_recover.h).
+  /// vt_recover.cpp).
   bool unfinished = false;
+  /// The exclusive section under way has begun to write.
+  bool touched = false;
+  /// A change failed halfway, and the base is still to be put right.
+  bool must_recover = false;
   unsigned file_locks = 0;
   unsigned area_locks = 0;
   HookList<VtMsgHandle> open_msgs;

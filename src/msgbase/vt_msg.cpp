@@ -88,7 +88,11 @@ bool vt_drop_unwritten(VtMsgHandle& msg) {
   if (!vt_find_record(msg, record)) return mapi_error == kMapiNotFound;
   if (record.frame != NULL_FRAME) return true;
   if (msg.record.frame != NULL_FRAME) return mark(msg, kVtFrameMessage, msg.record);
-  if (msg.number == area.count) area.highest = --area.count;
+  if (msg.number != area.count) return true;
+  // Beyond the last message only fillers may stand, for a base that is put right reads up to a
+  // count that a batch has raised in memory.
+  if (!vt_idx_put(area.index, msg.number, {})) return false;
+  area.highest = --area.count;
   return true;
 }
 

@@ -107,6 +107,13 @@ bool vt_extend_data(VtMsgHandle& msg, VtFrame& frame, const Content& content) {
   return true;
 }
 
+/// Whether a replacement may be written over the message that it replaces. Under a caller's lock
+/// the index on disk names the old frame until the lock ends, and the next writer would take what
+/// a death left there for the old message: the old one stays whole until the new one is.
+bool may_overwrite(const VtAreaData& area, const VtFrame& old) {
+  return old.offset != NULL_FRAME && area.area_locks == 0;
+}
+
 /// Puts the message into the first free frame that fits, else the one that it replaces, else a new
 /// one. Until that has worked, no chain is touched.
 bool vt_get_frame(VtMsgHandle& msg, VtFrame& frame, const VtFrame& old, const Content& content) {
@@ -114,8 +121,8 @@ bool vt_get_frame(VtMsgHandle& msg, VtFrame& frame, const VtFrame& old, const Co
   VtFrame free;
   if (!vt_find_free_frame(area, frame.header.msg_length, free)) return false;
   const bool is_free = free.offset != NULL_FRAME;
-  const VtFrame& room = is_free ? free : old;
-  if (room.header.frame_length < frame.header.msg_length) {
+  const VtFrame& room = is_free || !may_overwrite(area, old) ? free : old;
+  if (room.offset == NULL_FRAME || room.header.frame_length < frame.header.msg_length) {
     return vt_extend_data(msg, frame, content);
   }
   frame.offset = room.offset;
