@@ -113,7 +113,12 @@ int vt_unlock_area(AreaHandle* handle) {
   if (area->area_locks == 0) return mapi_fail(kMapiNotLocked, -1);
   if (--area->area_locks > 0) return 0;
   const bool written = vt_idx_unload(area->index);
-  if (written) vt_mark_finished(*area);
+  if (written) {
+    vt_mark_finished(*area);
+  } else {
+    // The batch is on disk but for its index: the base is put right from its frames.
+    area->must_recover = mapi_params.share_loaded;
+  }
   vt_unlock_file(*area);
   return mapi_status(written);
 }

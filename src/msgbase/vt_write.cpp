@@ -114,6 +114,18 @@ bool may_overwrite(const VtAreaData& area, const VtFrame& old) {
   return old.offset != NULL_FRAME && area.area_locks == 0;
 }
 
+/// Fills the frame of the message that is being replaced with its replacement. Should a write fail
+/// on the way, the old message is written back, so that dropping the replacement can give it back.
+bool overwrite(VtMsgHandle& msg, const VtFrame& frame, const VtFrame& old, const Content& content) {
+  VtAreaData& area = msg.base();
+  HookString before(old.header.msg_length, '\0');
+  if (!vt_read_data(area, area.header_offset(old), bytes_of(before))) return false;
+  if (fill(msg, frame, content)) return true;
+  const MapiError error = mapi_error;
+  vt_write_data(area, area.header_offset(old), bytes_of(std::string_view(before)));
+  return mapi_fail(error);
+}
+
 /// Puts the message into the first free frame that fits, else the one that it replaces, else a new
 /// one. Until that has worked, no chain is touched.
 bool vt_get_frame(VtMsgHandle& msg, VtFrame& frame, const VtFrame& old, const Content& content) {
@@ -127,8 +139,8 @@ bool vt_get_frame(VtMsgHandle& msg, VtFrame& frame, const VtFrame& old, const Co
   }
   frame.offset = room.offset;
   frame.header.frame_length = room.header.frame_length;
-  return fill(msg, frame, content) &&
-         (!is_free || vt_unlink_frame(area, area.header.free_frames, free.header));
+  if (!is_free) return overwrite(msg, frame, old, content);
+  return fill(msg, frame, content) && vt_unlink_frame(area, area.header.free_frames, free.header);
 }
 
 /// Where the message goes in the chain, and the frame that it replaces there, if any.
