@@ -114,6 +114,15 @@ bool may_overwrite(const VtAreaData& area, const VtFrame& old) {
   return old.offset != NULL_FRAME && area.area_locks == 0;
 }
 
+/// Without SHARE nobody puts right what a writer that died leaves, and the next one must not make a
+/// frame over one that is linked: the end of data goes to disk before the frame is linked.
+bool settle_end_of_data(VtAreaData& area) {
+  if (mapi_params.share_loaded) return true;
+  const VtBaseHeader header = vt_mem_to_header(area);
+  return std::ranges::equal(bytes_of(header), bytes_of(area.header_on_disk)) ||
+         vt_write_base_header(area, header);
+}
+
 /// Fills the frame of the message that is being replaced with its replacement. Should a write fail
 /// on the way, the old message is written back, so that dropping the replacement can give it back.
 bool overwrite(VtMsgHandle& msg, const VtFrame& frame, const VtFrame& old, const Content& content) {
@@ -140,7 +149,10 @@ bool vt_get_frame(VtMsgHandle& msg, VtFrame& frame, const VtFrame& old, const Co
   frame.offset = room.offset;
   frame.header.frame_length = room.header.frame_length;
   if (!is_free) return overwrite(msg, frame, old, content);
-  return fill(msg, frame, content) && vt_unlink_frame(area, area.header.free_frames, free.header);
+  const auto unlink = [&] { return vt_unlink_frame(area, area.header.free_frames, free.header); };
+  // Without SHARE the frame leaves the free chain first, which must never be seen to hold a message.
+  if (!mapi_params.share_loaded) return unlink() && settle_end_of_data(area) && fill(msg, frame, content);
+  return fill(msg, frame, content) && unlink();
 }
 
 /// Where the message goes in the chain, and the frame that it replaces there, if any.
@@ -165,7 +177,7 @@ bool vt_write_begin(VtMsgHandle& msg, const Content& content) {
                            .msg_length = static_cast<u32>(content.msg_length),
                            .ctrl_length = static_cast<u32>(content.ctrl.size()),
                            .type = kVtFrameMessage}};
-  if (!vt_get_frame(msg, frame, old, content) ||
+  if (!vt_get_frame(msg, frame, old, content) || !settle_end_of_data(area) ||
       !vt_link_frame(area, area.header.messages, frame)) {
     return false;
   }

@@ -315,6 +315,61 @@ TEST_F(MsgBaseTest, RecoveryKeepsEveryMessageThatTheIndexNamesAndReportsADisagre
   EXPECT_EQ(texts(area), "1 2");
 }
 
+TEST_F(DyingWriter, AWriterWithoutLocksLeavesNoMarkAndABaseThatTakesMail) {
+  // Without SHARE nobody puts a base right, so each of its writes must leave a base that the next
+  // writer can add to, and a message that was written whole must stay. A frame that the writer had
+  // made but not yet linked is left over.
+  const std::vector<Readings> outcomes = {
+      numbered(1, 30) + Readings{"a", "b"},
+      numbered(1, 30) + Readings{"error 5", "a", "b"},
+      numbered(1, 30) + Readings{"error 9", "a", "b"},
+      numbered(1, 30) + Readings{"new", "a", "b"},
+  };
+  const std::string base_data = drive.read("base.vtd");
+  const std::string base_index = drive.read("base.vti");
+  for (const bool into_free_frame : {false, true}) {
+    SCOPED_TRACE(into_free_frame ? "into a free frame" : "at the end");
+    drive.write("base.vtd", base_data);
+    drive.write("base.vti", base_index);
+    if (into_free_frame) {
+      const OpenArea area = open_base();
+      ASSERT_TRUE(store(area, {.text = "longer text"}, 1));
+      ASSERT_TRUE(store(area, {.text = "1"}, 1));
+    }
+    const std::string data = drive.read("base.vtd");
+    const std::string index = drive.read("base.vti");
+    std::ptrdiff_t reached = 0;
+    for (int at = 1;; ++at) {
+      SCOPED_TRACE("killed at write " + std::to_string(at));
+      drive.write("base.vtd", data);
+      drive.write("base.vti", index);
+      mapi_params.share_loaded = false;  // as in a program that never opened the interface
+      ChildProcess writer([&] {
+        const OpenArea area = open_base();
+        arm_write_trap(at, SIGKILL);
+        return store(area, {.text = "new"}) ? 0 : 1;
+      });
+      const int status = writer.wait();
+      const std::string left = drive.read("base.vtd");
+      EXPECT_NE(left.size(), dword_at(left, 120) + 1);
+      const OpenArea area = open_base();
+      ASSERT_TRUE(store(area, {.text = "a"})) << "error " << mapi_error;
+      ASSERT_TRUE(store(area, {.text = "b"})) << "error " << mapi_error;
+      const Readings read = readings(area);
+      const auto outcome = std::ranges::find(outcomes, read);
+      ASSERT_NE(outcome, outcomes.end()) << ::testing::PrintToString(read);
+      EXPECT_GE(outcome - outcomes.begin(), reached);
+      reached = outcome - outcomes.begin();
+      if (status == 0) {
+        EXPECT_EQ(read, outcomes.back());
+        expect_sound(drive);
+        break;
+      }
+      ASSERT_EQ(status, kStatusSignalled + SIGKILL);
+    }
+  }
+}
+
 class DyingTrimmer : public DyingWriter {
  protected:
   DyingTrimmer() : DyingWriter(30) {}
