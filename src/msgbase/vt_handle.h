@@ -29,6 +29,15 @@ struct VtMsgHandle : MsgHandle {
   u32 position = 0;
   u32 text_written = 0;
   bool written = false;
+  /// A created message whose first writes have not brought its whole text waits here, so that no
+  /// reader, and no writer that puts the base right after a death, ever finds it half written.
+  struct Pending {
+    bool begun = false;
+    MsgHeader header;
+    HookString ctrl;
+    HookString text;      ///< as far as it has been written
+    u32 text_length = 0;  ///< of the whole text, as the first write gave it
+  } pending;
 
   VtAreaData& base() const;
 };

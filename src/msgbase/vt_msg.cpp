@@ -4,6 +4,7 @@
 #include "msgbase/vt_kill.h"
 #include "msgbase/vt_lock.h"
 #include "msgbase/vt_uid.h"
+#include "msgbase/vt_write.h"
 #include "support/assertion.h"
 
 namespace velmora {
@@ -125,11 +126,14 @@ int vt_close_msg(MsgHandle* handle) {
   VtMsgHandle* msg = vt_msg_of(handle);
   if (msg == nullptr) return -1;
   VtAreaData& area = msg->base();
+  // A message that could not be written whole is dropped as one that was never written.
+  const bool written = vt_write_pending(*msg);
+  const MapiError error = mapi_error;
   if (may_need_dropping(*msg) && !vt_exclusively(area, [&] { return vt_drop_unwritten(*msg); })) {
     return -1;
   }
   mapi_release_handle(area.open_msgs, *msg);
-  return 0;
+  return written ? 0 : mapi_fail(error, -1);
 }
 
 VtMsgHandle* vt_check_read_mode(const MsgHandle* handle) {

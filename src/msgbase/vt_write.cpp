@@ -190,22 +190,81 @@ bool vt_write_begin(VtMsgHandle& msg, const Content& content) {
 bool write(VtMsgHandle& msg, const Content& content) {
   VtIndexRecord record;
   if (!vt_find_record(msg, record)) return false;
-  if (msg.mode == MsgMode::kCreate && !msg.written) return vt_write_begin(msg, content);
+  if (msg.mode == MsgMode::kCreate && !msg.written) {
+    if (record.frame == NULL_FRAME || record.frame == msg.record.frame) {
+      return vt_write_begin(msg, content);
+    }
+    // A first write that failed halfway, and was finished when the base was put right.
+    if (!vt_read_msg_frame(msg.base(), record.frame, msg.frame)) return false;
+    msg.written = true;
+  }
   if (!write_in_place(msg, record, content)) return false;
   msg.written = true;
   return content.header == nullptr || vt_write_index(msg, *content.header);
 }
 
+bool write_exclusively(VtMsgHandle& msg, const Content& content) {
+  return vt_exclusively(msg.base(), [&] { return write(msg, content); });
+}
+
+/// Whether a created message is still to be written for the first time, and must wait for the rest
+/// of its text.
+bool must_wait(const VtMsgHandle& msg, std::string_view text, u32 total_length) {
+  if (msg.mode != MsgMode::kCreate || msg.written) return false;
+  return msg.pending.begun || text.size() < total_length;
+}
+
+/// Takes in what one call brings of a created message; once its text is whole, writes it.
+bool gather(VtMsgHandle& msg, bool append, const MsgHeader* header, std::string_view text,
+            u32 total_length, std::string_view ctrl) {
+  VtMsgHandle::Pending& pending = msg.pending;
+  if (!pending.begun) {
+    pending = {.begun = true, .header = *header, .ctrl = HookString(ctrl), .text_length = total_length};
+  } else if (header != nullptr) {
+    pending.header = *header;
+  }
+  const std::size_t start = append ? pending.text.size() : 0;
+  text = text.substr(0, pending.text_length - std::min<std::size_t>(start, pending.text_length));
+  if (pending.text.size() < start + text.size()) pending.text.resize(start + text.size());
+  std::ranges::copy(text, pending.text.begin() + static_cast<std::ptrdiff_t>(start));
+  return pending.text.size() < pending.text_length || vt_write_pending(msg);
+}
+
 }  // namespace
+
+bool vt_write_pending(VtMsgHandle& msg) {
+  VtMsgHandle::Pending& pending = msg.pending;
+  if (!pending.begun) return true;
+  const u32 written = static_cast<u32>(pending.text.size());
+  // What was never written reads as zeros, and never as a deleted message that had the frame.
+  return mapi_allocating(
+      [&] {
+        // Once tried, it is over: what a failure left is for the base to put right.
+        VtMsgHandle::Pending whole = std::exchange(pending, {});
+        whole.text.resize(whole.text_length);
+        const Content content{&whole.header, whole.ctrl, whole.text, false,
+                              sizeof(MsgHeader) + whole.ctrl.size() + whole.text_length};
+        if (!write_exclusively(msg, content)) return false;
+        msg.text_written = written;
+        return true;
+      },
+      false);
+}
 
 int vt_write_msg(MsgHandle* handle, bool append, const MsgHeader* header, std::string_view text,
                  u32 total_length, std::string_view ctrl) {
   VtMsgHandle* msg = vt_check_write_mode(handle);
   if (msg == nullptr) return -1;
-  if (!msg->written && header == nullptr) return mapi_fail(kMapiBadArgument, -1);
+  if (!msg->written && !msg->pending.begun && header == nullptr) {
+    return mapi_fail(kMapiBadArgument, -1);
+  }
   if (static_cast<i32>(total_length) < 0) total_length = 0;
+  if (must_wait(*msg, text, total_length)) {
+    return mapi_status(mapi_allocating(
+        [&] { return gather(*msg, append, header, text, total_length, ctrl); }, false));
+  }
   const Content content{header, ctrl, text, append, sizeof(MsgHeader) + ctrl.size() + total_length};
-  return mapi_status(vt_exclusively(msg->base(), [&] { return write(*msg, content); }));
+  return mapi_status(write_exclusively(*msg, content));
 }
 
 }  // namespace velmora

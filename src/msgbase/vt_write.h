@@ -2,7 +2,7 @@
 // exclusive access, or it might land in a frame that another node has meanwhile given away.
 #pragma once
 
-#include "msgbase/mapi.h"
+#include "msgbase/vt_handle.h"
 
 namespace velmora {
 
@@ -10,5 +10,8 @@ namespace velmora {
 /// was opened, error 9 when it has been replaced.
 int vt_write_msg(MsgHandle* handle, bool append, const MsgHeader* header, std::string_view text,
                  u32 total_length, std::string_view ctrl);
+
+/// Writes a created message that has waited for the rest of its text, as far as it has come.
+bool vt_write_pending(VtMsgHandle& msg);
 
 }  // namespace velmora

@@ -183,6 +183,47 @@ std::vector<Readings> with_message(int number, const Readings& each) {
   return outcomes;
 }
 
+/// Writes a new message in two calls: its header with the first half of its text, then the rest.
+bool add_in_halves(const OpenArea& area, std::string_view first, std::string_view rest) {
+  OpenMsg msg(area, MsgMode::kCreate, kMsgNew);
+  const MsgHeader header = header_to("All");
+  const auto total = static_cast<u32>(first.size() + rest.size());
+  const AreaOps& ops = *area->ops;
+  return msg && ops.write_msg(msg.get(), false, &header, first, total, {}) == 0 &&
+         ops.write_msg(msg.get(), true, nullptr, rest, total, {}) == 0 && msg.close();
+}
+
+TEST_F(DyingWriter, LeavesAMessageWrittenInTwoCallsWholeOrNotFound) {
+  {
+    // The frame that the new message takes held a deleted one, whose bytes must never show.
+    const OpenArea area = open_base();
+    ASSERT_TRUE(store(area, {.text = "deleted text, deleted text"}, 1));
+    ASSERT_TRUE(store(area, {.text = "1"}, 1));
+  }
+  stop_at_each_write([](const OpenArea& area) { return add_in_halves(area, "first ", "second"); },
+                     {numbered(1, 30) + Readings{"a", "b"},
+                      numbered(1, 30) + Readings{"error 5", "a", "b"},
+                      numbered(1, 30) + Readings{"first second", "a", "b"}});
+}
+
+TEST_F(DyingWriter, ShowsAMessageBeingWrittenOnlyOnceItIsWholeOrClosed) {
+  {
+    const OpenArea area = open_base();
+    ASSERT_TRUE(store(area, {.text = "deleted text, deleted text"}, 1));
+    ASSERT_TRUE(store(area, {.text = "1"}, 1));
+  }
+  const OpenArea area = open_base();
+  const OpenArea other = open_base();
+  OpenMsg msg(area, MsgMode::kCreate, kMsgNew);
+  const MsgHeader header = header_to("All");
+  ASSERT_EQ(area->ops->write_msg(msg.get(), false, &header, "first ", 12, {}), 0);
+  EXPECT_MAPI_FAILURE(load(other, 31), std::nullopt, kMapiNotFound);
+  ASSERT_TRUE(msg.close());
+  // The rest of the text that never came reads as zeros.
+  EXPECT_EQ(load(open_base(), 31).value().text, std::string("first ") + zeros(6));
+  expect_sound(drive);
+}
+
 TEST_F(DyingWriter, LeavesAReplacementWholeOrTheMessageAsItWas) {
   // The first needs a frame of its own, the second fits into the old one.
   for (const auto& [number, text] : {std::pair(5, "five"), std::pair(15, "x")}) {
