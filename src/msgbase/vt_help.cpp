@@ -230,8 +230,7 @@ bool catch_up_last(VtAreaData& area, u32 last) {
   }
   VtFrame behind;
   VtFrame end;
-  if (!vt_read_frame_header(area, chain.foLast, behind) ||
-      !vt_read_frame_header(area, last, end)) {
+  if (!vt_read_frame_header(area, chain.foLast, behind) || !vt_read_frame_header(area, last, end)) {
     return false;
   }
   if (behind.header.next == last && end.header.prev == chain.foLast) chain.foLast = last;

@@ -47,8 +47,8 @@ bool vt_idx_unload(VtIndexHandle& index);
 /// Reads a loaded index anew, after writing back what has changed.
 bool vt_idx_reload(VtIndexHandle& index);
 
-/// Lets `work` rewrite the file of a loaded index, whose records in memory are thrown away unwritten
-/// and read anew afterwards; the loads still count as they did.
+/// Lets `work` rewrite the file of a loaded index, whose records in memory are thrown away
+/// unwritten and read anew afterwards; the loads still count as they did.
 template <class Work>
 bool vt_idx_set_aside(VtIndexHandle& index, Work work) {
   const unsigned loads = std::exchange(index.load_count, 0);

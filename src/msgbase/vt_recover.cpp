@@ -1,7 +1,8 @@
 // The mark of an unfinished change, and putting a base right from its frames.
 //
 // The mark is one byte more in the data file than its end of data gives. Only a writer that holds
-// the lock, which needs SHARE, makes it, so that nobody can be at work on the base when it is found:
+// the lock, which needs SHARE, makes it, so that nobody can be at work on the base when it is
+// found:
 // - Before the first write of a change under exclusive access, the writer writes a zero byte at the
 //   end of data; a change whose first write makes a new frame there lengthens the file by itself.
 // - The byte goes once the base header that ends the change is written: the file is cut back to the
@@ -198,7 +199,8 @@ bool rebuild(VtAreaData& area, i64 file_length) {
     }
     Found& found = frames[place];
     const bool whole = found.type() == kVtFrameMessage;
-    records.push_back({whole ? found.frame.offset : NULL_FRAME, uid, whole ? found.hash : kVtNoHash});
+    records.push_back(
+        {whole ? found.frame.offset : NULL_FRAME, uid, whole ? found.hash : kVtNoHash});
     found.in_chain = true;
     chain.push_back(place);
   }

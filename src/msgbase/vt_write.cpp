@@ -150,8 +150,10 @@ bool vt_get_frame(VtMsgHandle& msg, VtFrame& frame, const VtFrame& old, const Co
   frame.header.frame_length = room.header.frame_length;
   if (!is_free) return overwrite(msg, frame, old, content);
   const auto unlink = [&] { return vt_unlink_frame(area, area.header.free_frames, free.header); };
-  // Without SHARE the frame leaves the free chain first, which must never be seen to hold a message.
-  if (!mapi_params.share_loaded) return unlink() && settle_end_of_data(area) && fill(msg, frame, content);
+  // Without SHARE the frame leaves the free chain first, which must never be seen to hold a
+  // message.
+  if (!mapi_params.share_loaded)
+    return unlink() && settle_end_of_data(area) && fill(msg, frame, content);
   return fill(msg, frame, content) && unlink();
 }
 
@@ -219,7 +221,8 @@ bool gather(VtMsgHandle& msg, bool append, const MsgHeader* header, std::string_
             u32 total_length, std::string_view ctrl) {
   VtMsgHandle::Pending& pending = msg.pending;
   if (!pending.begun) {
-    pending = {.begun = true, .header = *header, .ctrl = HookString(ctrl), .text_length = total_length};
+    pending = {
+        .begun = true, .header = *header, .ctrl = HookString(ctrl), .text_length = total_length};
   } else if (header != nullptr) {
     pending.header = *header;
   }

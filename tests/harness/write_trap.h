@@ -2,9 +2,9 @@
 //
 // A write is any call that changes a file: `write` to an ordinary file, `pwrite`, `ftruncate`,
 // `unlink` and `rename` in their forms. The signal is raised as the call returns, so the process is
-// stopped at its Nth write with that write done. A failure is given in place of the call. A program is trapped through `RunOptions::trap`,
-// which preloads the trap into it; a forked child of a test that links the `write_trap` library is
-// trapped with `arm_write_trap`.
+// stopped at its Nth write with that write done. A failure is given in place of the call. A program
+// is trapped through `RunOptions::trap`, which preloads the trap into it; a forked child of a test
+// that links the `write_trap` library is trapped with `arm_write_trap`.
 #pragma once
 
 namespace velmora::test {

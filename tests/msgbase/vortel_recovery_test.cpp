@@ -200,10 +200,10 @@ TEST_F(DyingWriter, LeavesAMessageWrittenInTwoCallsWholeOrNotFound) {
     ASSERT_TRUE(store(area, {.text = "deleted text, deleted text"}, 1));
     ASSERT_TRUE(store(area, {.text = "1"}, 1));
   }
-  stop_at_each_write([](const OpenArea& area) { return add_in_halves(area, "first ", "second"); },
-                     {numbered(1, 30) + Readings{"a", "b"},
-                      numbered(1, 30) + Readings{"error 5", "a", "b"},
-                      numbered(1, 30) + Readings{"first second", "a", "b"}});
+  stop_at_each_write(
+      [](const OpenArea& area) { return add_in_halves(area, "first ", "second"); },
+      {numbered(1, 30) + Readings{"a", "b"}, numbered(1, 30) + Readings{"error 5", "a", "b"},
+       numbered(1, 30) + Readings{"first second", "a", "b"}});
 }
 
 TEST_F(DyingWriter, ShowsAMessageBeingWrittenOnlyOnceItIsWholeOrClosed) {
@@ -330,8 +330,8 @@ TEST_F(DyingWriter, AFullDiskOrAnIoErrorLeavesABaseThatTakesMail) {
       if (stored) {
         EXPECT_EQ(read, (kept + Readings{"new", "a", "b"}));
       } else {
-        EXPECT_THAT(read, ::testing::AnyOf(kept + Readings{"a", "b"},
-                                           kept + Readings{"new", "a", "b"}));
+        EXPECT_THAT(read,
+                    ::testing::AnyOf(kept + Readings{"a", "b"}, kept + Readings{"new", "a", "b"}));
       }
       expect_sound(drive);
       if (writes < at || ::testing::Test::HasFailure()) break;
