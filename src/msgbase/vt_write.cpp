@@ -150,10 +150,10 @@ bool vt_get_frame(VtMsgHandle& msg, VtFrame& frame, const VtFrame& old, const Co
   frame.header.frame_length = room.header.frame_length;
   if (!is_free) return overwrite(msg, frame, old, content);
   const auto unlink = [&] { return vt_unlink_frame(area, area.header.free_frames, free.header); };
-  // Without SHARE the frame leaves the free chain first, which must never be seen to hold a
-  // message.
-  if (!mapi_params.share_loaded)
+  // Without SHARE the frame leaves the free chain first, which must never hold a message.
+  if (!mapi_params.share_loaded) {
     return unlink() && settle_end_of_data(area) && fill(msg, frame, content);
+  }
   return fill(msg, frame, content) && unlink();
 }
 
