@@ -265,6 +265,8 @@ bool vt_recover(VtAreaData& area) {
   if (!area.must_recover && (in_lock || area.data_file.seek_end() <= area.header.end_of_data)) {
     return true;
   }
+  // The mark must stand while the base is put right, and a change that failed may have made none.
+  area.unfinished = false;
   if (!vt_mark_unfinished(area, 0)) return false;
   const i64 length = area.data_file.seek_end();
   const bool rebuilt = mapi_allocating(
