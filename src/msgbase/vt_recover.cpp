@@ -269,12 +269,10 @@ bool vt_recover(VtAreaData& area) {
   area.unfinished = false;
   if (!vt_mark_unfinished(area, 0)) return false;
   const i64 length = area.data_file.seek_end();
-  const bool rebuilt = mapi_allocating(
-      [&] {
-        return in_lock ? vt_idx_set_aside(area.index, [&] { return rebuild(area, length); })
-                       : rebuild(area, length);
-      },
-      false);
+  const auto put_right = [&] {
+    return mapi_allocating([&] { return rebuild(area, length); }, false);
+  };
+  const bool rebuilt = in_lock ? vt_idx_set_aside(area.index, put_right) : put_right();
   if (rebuilt) area.must_recover = false;
   return rebuilt;
 }
