@@ -107,8 +107,12 @@ void write_old_users() {
 }
 
 int history_main(Args /*args*/) {
+  // Messages are posted as a node posts them, under the bases' locks.
+  MapiParams params;
+  mapi_open(params);
   write_mail();
   write_questions();
+  mapi_close();
   write_old_users();
   write_file("bbstat01.bbs", bytes_of(BbStatRecord{.calls = kCalls}));
   print("%d calls, by %d callers.\n", kCalls, std::size(kCallers));

@@ -29,6 +29,15 @@ struct VtMsgHandle : MsgHandle {
   u32 position = 0;
   u32 text_written = 0;
   bool written = false;
+  /// A created message whose first writes have not brought its whole text waits here, so that no
+  /// reader, and no writer that puts the base right after a death, ever finds it half written.
+  struct Pending {
+    bool begun = false;
+    MsgHeader header;
+    HookString ctrl;
+    HookString text;      ///< as far as it has been written
+    u32 text_length = 0;  ///< of the whole text, as the first write gave it
+  } pending;
 
   VtAreaData& base() const;
 };
@@ -43,8 +52,12 @@ struct VtAreaData : AreaHandle {
   VtBaseHeader header_on_disk;
   bool fHaveExclusive = false;
   /// The data file has been made longer than its end of data, for the change under way (see
-  /// vt_recover.h).
+  /// vt_recover.cpp).
   bool unfinished = false;
+  /// The exclusive section under way has begun to write.
+  bool touched = false;
+  /// A change failed halfway, and the base is still to be put right.
+  bool must_recover = false;
   unsigned file_locks = 0;
   unsigned area_locks = 0;
   HookList<VtMsgHandle> open_msgs;

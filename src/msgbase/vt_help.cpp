@@ -220,6 +220,23 @@ bool vt_free_frame(VtAreaData& area, const VtFrame& frame) {
   return vt_write_frame_header(area, freed) && vt_link_frame(area, chain, freed);
 }
 
+/// Without SHARE, a writer that died after it linked a frame at the end of the chain, and before it
+/// wrote the base header, leaves the last frame that the header names one behind the chain's end.
+bool catch_up_last(VtAreaData& area, u32 last) {
+  VtChain& chain = area.header.messages;
+  if (mapi_params.share_loaded || last == NULL_FRAME || chain.foLast == NULL_FRAME ||
+      chain.foLast == last) {
+    return true;
+  }
+  VtFrame behind;
+  VtFrame end;
+  if (!vt_read_frame_header(area, chain.foLast, behind) || !vt_read_frame_header(area, last, end)) {
+    return false;
+  }
+  if (behind.header.next == last && end.header.prev == chain.foLast) chain.foLast = last;
+  return true;
+}
+
 bool vt_find_place(VtAreaData& area, u32 number, u32 uid, VtPlace& place) {
   const VtChain& chain = area.header.messages;
   u32 later = NULL_FRAME;
@@ -241,7 +258,8 @@ bool vt_find_place(VtAreaData& area, u32 number, u32 uid, VtPlace& place) {
     if (has_uid && header.uid > uid) break;
     place = {frame.offset, frame.header.next, place.taken || !has_uid || header.uid == uid};
   }
-  return vt_check_link(area, chain, place.prev, place.next);
+  return (place.next != NULL_FRAME || catch_up_last(area, place.prev)) &&
+         vt_check_link(area, chain, place.prev, place.next);
 }
 
 }  // namespace velmora

@@ -2,6 +2,8 @@
 // memory. Records count from 1, like their messages.
 #pragma once
 
+#include <utility>
+
 #include "msgbase/hooks.h"
 #include "msgbase/vt_format.h"
 #include "support/file.h"
@@ -44,6 +46,21 @@ bool vt_idx_unload(VtIndexHandle& index);
 
 /// Reads a loaded index anew, after writing back what has changed.
 bool vt_idx_reload(VtIndexHandle& index);
+
+/// Lets `work` rewrite the file of a loaded index, whose records in memory are thrown away
+/// unwritten and read anew afterwards; the loads still count as they did.
+template <class Work>
+bool vt_idx_set_aside(VtIndexHandle& index, Work work) {
+  const unsigned loads = std::exchange(index.load_count, 0);
+  const bool cut_at_unload = index.cut_at_unload;
+  index.records = {};
+  index.first_changed = index.last_changed = 0;
+  const bool worked = work();
+  const bool loaded = vt_idx_load(index);
+  index.load_count = loads;
+  index.cut_at_unload = cut_at_unload;
+  return worked && loaded;
+}
 
 bool vt_idx_get(VtIndexHandle& index, u32 number, VtIndexRecord& record);
 

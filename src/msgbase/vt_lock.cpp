@@ -58,6 +58,7 @@ bool vt_excl_begin(VtAreaData& area) {
   if (area.fHaveExclusive) return mapi_fail(kMapiLocked);
   if (!enter(area)) return false;
   area.fHaveExclusive = true;
+  area.touched = false;
   if (vt_recover(area)) return true;
   area.fHaveExclusive = area.unfinished = false;
   vt_unlock_file(area);
@@ -74,12 +75,21 @@ bool vt_excl_end(VtAreaData& area) {
   // A header that was not written leaves the change unfinished, for the next writer to put right.
   if (!written) {
     area.unfinished = false;
+    area.must_recover = mapi_params.share_loaded;
   } else if (!lasts) {
     vt_mark_finished(area);
   }
   vt_unlock_file(area);
   area.fHaveExclusive = false;
   return written;
+}
+
+bool vt_excl_fail(VtAreaData& area) {
+  const MapiError error = mapi_error;
+  // Without SHARE nothing puts a base right, and the header is written as far as the change got.
+  vt_take_back(area);
+  vt_excl_end(area);
+  return mapi_fail(error);
 }
 
 int vt_lock_area(AreaHandle* handle) {
@@ -103,7 +113,12 @@ int vt_unlock_area(AreaHandle* handle) {
   if (area->area_locks == 0) return mapi_fail(kMapiNotLocked, -1);
   if (--area->area_locks > 0) return 0;
   const bool written = vt_idx_unload(area->index);
-  if (written) vt_mark_finished(*area);
+  if (written) {
+    vt_mark_finished(*area);
+  } else {
+    // The batch is on disk but for its index: the base is put right from its frames.
+    area->must_recover = mapi_params.share_loaded;
+  }
   vt_unlock_file(*area);
   return mapi_status(written);
 }

@@ -15,13 +15,16 @@ void vt_unlock_file(VtAreaData& area);
 bool vt_excl_begin(VtAreaData& area);
 bool vt_excl_end(VtAreaData& area);
 
+/// Ends exclusive access after a change that failed, which is put right if it had begun to write
+/// (see vt_recover.cpp). Always false, with the change's error.
+bool vt_excl_fail(VtAreaData& area);
+
 /// Runs a change under exclusive access. It must rely on nothing that was read before.
 template <class Change>
 bool vt_exclusively(VtAreaData& area, Change change) {
   if (!vt_excl_begin(area)) return false;
   // Running out of memory must not leave the base locked.
-  const bool changed = mapi_allocating(change, false);
-  return vt_excl_end(area) && changed;
+  return mapi_allocating(change, false) ? vt_excl_end(area) : vt_excl_fail(area);
 }
 
 /// The caller's lock, which nests and keeps the index in memory.

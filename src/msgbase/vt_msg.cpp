@@ -4,6 +4,7 @@
 #include "msgbase/vt_kill.h"
 #include "msgbase/vt_lock.h"
 #include "msgbase/vt_uid.h"
+#include "msgbase/vt_write.h"
 #include "support/assertion.h"
 
 namespace velmora {
@@ -88,7 +89,11 @@ bool vt_drop_unwritten(VtMsgHandle& msg) {
   if (!vt_find_record(msg, record)) return mapi_error == kMapiNotFound;
   if (record.frame != NULL_FRAME) return true;
   if (msg.record.frame != NULL_FRAME) return mark(msg, kVtFrameMessage, msg.record);
-  if (msg.number == area.count) area.highest = --area.count;
+  if (msg.number != area.count) return true;
+  // Beyond the last message only fillers may stand, for a base that is put right reads up to a
+  // count that a batch has raised in memory.
+  if (!vt_idx_put(area.index, msg.number, {})) return false;
+  area.highest = --area.count;
   return true;
 }
 
@@ -121,11 +126,14 @@ int vt_close_msg(MsgHandle* handle) {
   VtMsgHandle* msg = vt_msg_of(handle);
   if (msg == nullptr) return -1;
   VtAreaData& area = msg->base();
+  // A message that could not be written whole is dropped as one that was never written.
+  const bool written = vt_write_pending(*msg);
+  const MapiError error = mapi_error;
   if (may_need_dropping(*msg) && !vt_exclusively(area, [&] { return vt_drop_unwritten(*msg); })) {
     return -1;
   }
   mapi_release_handle(area.open_msgs, *msg);
-  return 0;
+  return written ? 0 : mapi_fail(error, -1);
 }
 
 VtMsgHandle* vt_check_read_mode(const MsgHandle* handle) {

@@ -107,6 +107,34 @@ bool vt_extend_data(VtMsgHandle& msg, VtFrame& frame, const Content& content) {
   return true;
 }
 
+/// Whether a replacement may be written over the message that it replaces. Under a caller's lock
+/// the index on disk names the old frame until the lock ends, and the next writer would take what
+/// a death left there for the old message: the old one stays whole until the new one is.
+bool may_overwrite(const VtAreaData& area, const VtFrame& old) {
+  return old.offset != NULL_FRAME && area.area_locks == 0;
+}
+
+/// Without SHARE nobody puts right what a writer that died leaves, and the next one must not make a
+/// frame over one that is linked: the end of data goes to disk before the frame is linked.
+bool settle_end_of_data(VtAreaData& area) {
+  if (mapi_params.share_loaded) return true;
+  const VtBaseHeader header = vt_mem_to_header(area);
+  return std::ranges::equal(bytes_of(header), bytes_of(area.header_on_disk)) ||
+         vt_write_base_header(area, header);
+}
+
+/// Fills the frame of the message that is being replaced with its replacement. Should a write fail
+/// on the way, the old message is written back, so that dropping the replacement can give it back.
+bool overwrite(VtMsgHandle& msg, const VtFrame& frame, const VtFrame& old, const Content& content) {
+  VtAreaData& area = msg.base();
+  HookString before(old.header.msg_length, '\0');
+  if (!vt_read_data(area, area.header_offset(old), bytes_of(before))) return false;
+  if (fill(msg, frame, content)) return true;
+  const MapiError error = mapi_error;
+  vt_write_data(area, area.header_offset(old), bytes_of(std::string_view(before)));
+  return mapi_fail(error);
+}
+
 /// Puts the message into the first free frame that fits, else the one that it replaces, else a new
 /// one. Until that has worked, no chain is touched.
 bool vt_get_frame(VtMsgHandle& msg, VtFrame& frame, const VtFrame& old, const Content& content) {
@@ -114,14 +142,19 @@ bool vt_get_frame(VtMsgHandle& msg, VtFrame& frame, const VtFrame& old, const Co
   VtFrame free;
   if (!vt_find_free_frame(area, frame.header.msg_length, free)) return false;
   const bool is_free = free.offset != NULL_FRAME;
-  const VtFrame& room = is_free ? free : old;
-  if (room.header.frame_length < frame.header.msg_length) {
+  const VtFrame& room = is_free || !may_overwrite(area, old) ? free : old;
+  if (room.offset == NULL_FRAME || room.header.frame_length < frame.header.msg_length) {
     return vt_extend_data(msg, frame, content);
   }
   frame.offset = room.offset;
   frame.header.frame_length = room.header.frame_length;
-  return fill(msg, frame, content) &&
-         (!is_free || vt_unlink_frame(area, area.header.free_frames, free.header));
+  if (!is_free) return overwrite(msg, frame, old, content);
+  const auto unlink = [&] { return vt_unlink_frame(area, area.header.free_frames, free.header); };
+  // Without SHARE the frame leaves the free chain first, which must never hold a message.
+  if (!mapi_params.share_loaded) {
+    return unlink() && settle_end_of_data(area) && fill(msg, frame, content);
+  }
+  return fill(msg, frame, content) && unlink();
 }
 
 /// Where the message goes in the chain, and the frame that it replaces there, if any.
@@ -146,7 +179,7 @@ bool vt_write_begin(VtMsgHandle& msg, const Content& content) {
                            .msg_length = static_cast<u32>(content.msg_length),
                            .ctrl_length = static_cast<u32>(content.ctrl.size()),
                            .type = kVtFrameMessage}};
-  if (!vt_get_frame(msg, frame, old, content) ||
+  if (!vt_get_frame(msg, frame, old, content) || !settle_end_of_data(area) ||
       !vt_link_frame(area, area.header.messages, frame)) {
     return false;
   }
@@ -159,22 +192,82 @@ bool vt_write_begin(VtMsgHandle& msg, const Content& content) {
 bool write(VtMsgHandle& msg, const Content& content) {
   VtIndexRecord record;
   if (!vt_find_record(msg, record)) return false;
-  if (msg.mode == MsgMode::kCreate && !msg.written) return vt_write_begin(msg, content);
+  if (msg.mode == MsgMode::kCreate && !msg.written) {
+    if (record.frame == NULL_FRAME || record.frame == msg.record.frame) {
+      return vt_write_begin(msg, content);
+    }
+    // A first write that failed halfway, and was finished when the base was put right.
+    if (!vt_read_msg_frame(msg.base(), record.frame, msg.frame)) return false;
+    msg.written = true;
+  }
   if (!write_in_place(msg, record, content)) return false;
   msg.written = true;
   return content.header == nullptr || vt_write_index(msg, *content.header);
 }
 
+bool write_exclusively(VtMsgHandle& msg, const Content& content) {
+  return vt_exclusively(msg.base(), [&] { return write(msg, content); });
+}
+
+/// Whether a created message is still to be written for the first time, and must wait for the rest
+/// of its text.
+bool must_wait(const VtMsgHandle& msg, std::string_view text, u32 total_length) {
+  if (msg.mode != MsgMode::kCreate || msg.written) return false;
+  return msg.pending.begun || text.size() < total_length;
+}
+
+/// Takes in what one call brings of a created message; once its text is whole, writes it.
+bool gather(VtMsgHandle& msg, bool append, const MsgHeader* header, std::string_view text,
+            u32 total_length, std::string_view ctrl) {
+  VtMsgHandle::Pending& pending = msg.pending;
+  if (!pending.begun) {
+    pending = {
+        .begun = true, .header = *header, .ctrl = HookString(ctrl), .text_length = total_length};
+  } else if (header != nullptr) {
+    pending.header = *header;
+  }
+  const std::size_t start = append ? pending.text.size() : 0;
+  text = text.substr(0, pending.text_length - std::min<std::size_t>(start, pending.text_length));
+  if (pending.text.size() < start + text.size()) pending.text.resize(start + text.size());
+  std::ranges::copy(text, pending.text.begin() + static_cast<std::ptrdiff_t>(start));
+  return pending.text.size() < pending.text_length || vt_write_pending(msg);
+}
+
 }  // namespace
+
+bool vt_write_pending(VtMsgHandle& msg) {
+  VtMsgHandle::Pending& pending = msg.pending;
+  if (!pending.begun) return true;
+  const u32 written = static_cast<u32>(pending.text.size());
+  // What was never written reads as zeros, and never as a deleted message that had the frame.
+  return mapi_allocating(
+      [&] {
+        // Once tried, it is over: what a failure left is for the base to put right.
+        VtMsgHandle::Pending whole = std::exchange(pending, {});
+        whole.text.resize(whole.text_length);
+        const Content content{&whole.header, whole.ctrl, whole.text, false,
+                              sizeof(MsgHeader) + whole.ctrl.size() + whole.text_length};
+        if (!write_exclusively(msg, content)) return false;
+        msg.text_written = written;
+        return true;
+      },
+      false);
+}
 
 int vt_write_msg(MsgHandle* handle, bool append, const MsgHeader* header, std::string_view text,
                  u32 total_length, std::string_view ctrl) {
   VtMsgHandle* msg = vt_check_write_mode(handle);
   if (msg == nullptr) return -1;
-  if (!msg->written && header == nullptr) return mapi_fail(kMapiBadArgument, -1);
+  if (!msg->written && !msg->pending.begun && header == nullptr) {
+    return mapi_fail(kMapiBadArgument, -1);
+  }
   if (static_cast<i32>(total_length) < 0) total_length = 0;
+  if (must_wait(*msg, text, total_length)) {
+    return mapi_status(mapi_allocating(
+        [&] { return gather(*msg, append, header, text, total_length, ctrl); }, false));
+  }
   const Content content{header, ctrl, text, append, sizeof(MsgHeader) + ctrl.size() + total_length};
-  return mapi_status(vt_exclusively(msg->base(), [&] { return write(*msg, content); }));
+  return mapi_status(write_exclusively(*msg, content));
 }
 
 }  // namespace velmora

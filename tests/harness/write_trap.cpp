@@ -11,6 +11,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,10 +21,22 @@ namespace {
 
 int trap_at = 0;
 int trap_signal = 0;
+int fail_at = 0;
+int fail_error = 0;
+bool fail_for_good = false;
 int counted = 0;
 
 void count_one() {
   if (++counted == trap_at) std::raise(trap_signal);
+}
+
+/// Counts a write that is to fail, and sets its error.
+bool fails_now() {
+  const int at = counted + 1;
+  if (fail_at == 0 || (at != fail_at && !(fail_for_good && at > fail_at))) return false;
+  counted = at;
+  errno = fail_error;
+  return true;
 }
 
 template <class Function>
@@ -39,6 +52,7 @@ bool is_file(int descriptor) {
 /// Calls the library's own function of that name, and counts the call once it has returned.
 #define VELMORA_PASS_ON(name, ...)                         \
   static auto* const real = next<decltype(::name)>(#name); \
+  if (fails_now()) return -1;                              \
   const auto result = real(__VA_ARGS__);                   \
   count_one();                                             \
   return result
@@ -48,6 +62,15 @@ bool is_file(int descriptor) {
 void arm_write_trap(int at, int signal) {
   trap_at = at;
   trap_signal = signal;
+  fail_at = 0;
+  counted = 0;
+}
+
+void arm_write_failure(int at, int error, bool for_good) {
+  trap_at = 0;
+  fail_at = at;
+  fail_error = error;
+  fail_for_good = for_good;
   counted = 0;
 }
 
@@ -56,6 +79,7 @@ int writes_counted() { return counted; }
 }  // namespace velmora::test
 
 using velmora::test::count_one;
+using velmora::test::fails_now;
 using velmora::test::next;
 
 extern "C" {
@@ -63,6 +87,7 @@ extern "C" {
 ssize_t write(int descriptor, const void* bytes, size_t size) {
   static auto* const real = next<decltype(::write)>("write");
   if (!velmora::test::is_file(descriptor)) return real(descriptor, bytes, size);
+  if (velmora::test::fails_now()) return -1;
   const ssize_t result = real(descriptor, bytes, size);
   count_one();
   return result;

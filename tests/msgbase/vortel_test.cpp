@@ -158,12 +158,12 @@ TEST_F(Vortel, ALockedIndexGrowsAheadFromItsSecondNewRecord) {
   }
 }
 
-TEST_F(Vortel, DroppingAnUnwrittenMessageOnlyLowersTheCounts) {
+TEST_F(Vortel, DroppingAnUnwrittenMessageLowersTheCountsAndLeavesAFiller) {
   const OpenArea area = open_base();
   const std::string data = drive.read("base.vtd");
   ASSERT_TRUE(OpenMsg(area, MsgMode::kCreate, kMsgNew).close());
   EXPECT_EQ(drive.read("base.vtd"), patched(data, 20, dword(2)));
-  EXPECT_EQ(drive.read("base.vti"), dword(0) + dword(1) + dword(0xFFFFFFFF));
+  EXPECT_EQ(drive.read("base.vti"), kFiller);
 }
 
 TEST_F(Vortel, TheIndexHandsOutARemovedRecordAndTakesAChangedBlock) {
