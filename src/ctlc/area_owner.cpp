@@ -18,7 +18,7 @@ std::string tracking_file(std::string_view suffix) {
 }
 
 const std::string kAreaTree = tracking_file("area.i00");
-const std::string kAreaTreeCopy = tracking_file("area.i$$");
+const std::string kAreaTreeCopy = tracking_file(kAreaTreeCopySuffix);
 const std::string kCopyBeingMade = tracking_file("area.$$$");
 
 /// The six files, in the order in which a creation makes them.

@@ -59,6 +59,16 @@ class Rerun : public ::testing::Test {
 
   void kill_at_every_write(const std::string& control);
 
+  /// The files of the tracking database, and GRALT's copy of its area tree.
+  Files database() const {
+    Files all = files();
+    std::erase_if(all, [](const auto& file) {
+      return !file.first.starts_with("trk") || file.first.ends_with(".dbf") ||
+             file.first.ends_with(".bts");
+    });
+    return all;
+  }
+
   /// `ledgout -`, which must pass; then what it exported of the owners and areas.
   std::string exported() const {
     const RunResult checked = run("ledgout", {"-"});
@@ -246,6 +256,46 @@ TEST_F(Owners, ThatADiskTooFullForTheTreeTakesBackAreRecordedByTheNextRun) {
 
   EXPECT_EQ(board.compile(kNewAreas).status, 0);
   EXPECT_EQ(files(), whole);
+}
+
+TEST_F(Owners, AndWhatAnImportAddsAfterAKilledRunAreAllKept) {
+  const auto import = [&] {
+    board.write("trkown.dbf", "");
+    board.write("trkarea.dbf", "\"Extra\",\"SYS\"\r\n");
+    board.write("trkmsg.dbf", "");
+    return run("ledgin");
+  };
+  const Files before = files();
+  ASSERT_EQ(board.compile(kNewAreas).status, 0);
+  ASSERT_EQ(import().status, 0);
+  const std::string everything = exported();
+
+  int copies_left = 0;
+  for (int at = 1;; ++at) {
+    restore(before);
+    const RunResult killed = board.compile(kNewAreas, {"-u"}, {.trap = WriteTrap{at, SIGKILL}});
+    if (killed.writes >= 0) break;
+    SCOPED_TRACE("GRALT killed at write " + std::to_string(at));
+    // Until GRALT has run again, its copy of the area tree would take back what the import adds.
+    const Files left = database();
+    const bool copy_left = left.contains("trkarea.i$$");
+    copies_left += copy_left ? 1 : 0;
+    const RunResult imported = import();
+    if (copy_left) {
+      EXPECT_EQ(imported.status, 1);
+      EXPECT_THAT(imported.out, HasSubstr("Error!  A run of GRALT was stopped, and left "
+                                          "TRKAREA.I$$. Run GRALT again first.\n"));
+      EXPECT_THAT(run("ledgout", {"-"}).out, HasSubstr("left TRKAREA.I$$. Run GRALT again"));
+      EXPECT_TRUE(database() == left) << "the import that was refused changed the database";
+    }
+    EXPECT_EQ(board.compile(kNewAreas).status, 0);
+    if (copy_left) {
+      EXPECT_EQ(import().status, 0);
+    }
+    EXPECT_EQ(exported(), everything);
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(copies_left, 0);
 }
 
 TEST_F(Owners, InATreeThatHoldsOtherThanItCountsAreNotRecorded) {
