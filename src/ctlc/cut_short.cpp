@@ -27,6 +27,12 @@ FileState base_file_state(std::string_view name, u32 header_length) {
   return size == header_length ? FileState::kEmpty : FileState::kInUse;
 }
 
+FileState header_file_state(std::string_view name, u32 header_length) {
+  const FileState state = base_file_state(name, header_length);
+  if (state != FileState::kEmpty || !begins_with_zeros(name, header_length)) return state;
+  return FileState::kCutShort;
+}
+
 FileState table_file_state(std::string_view name, u32 record_length) {
   const FileState state = base_file_state(name, record_length);
   if (state != FileState::kCutShort || begins_with_zeros(name, record_length)) return state;

@@ -105,6 +105,8 @@ TEST_F(Rerun, MakesAfreshEverySetWhoseCreationWasCutShort) {
   } cases[] = {
       {"an empty base", "", {{"msg/puz.vtd", ""}, {"msg/puz.vti", ""}}},
       {"a base short of its header", "msg/puz.vti", {{"msg/puz.vtd", zeros(100)}}},
+      // A power loss can keep the length of a file, and lose what was written into it.
+      {"a base whose header is zeros", "", {{"msg/puz.vtd", zeros(256)}, {"msg/puz.vti", ""}}},
       {"an empty attach table", "attach.i00 attach.i01 attach.i02", {{"attach.db", ""}}},
       {"an attach index short of its header", "attach.i01 attach.i02", {{"attach.i00", zeros(10)}}},
       {"an attach index without its header", "", {{"attach.i02", tree_without_header}}},
