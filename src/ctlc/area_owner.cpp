@@ -145,13 +145,12 @@ void owner_record(Compiler& c, std::string_view area, std::string_view owner) {
   // with the rest.
   c.tracking.copy_kept = c.tracking.writable = false;
   c.tracking.failed = true;
-  if (put_back()) {
-    ctl_report(c, "\aError!  %s is put back as it was before this run.\n", to_upper(kAreaTree));
-  } else {
-    ctl_report(c, "\aError!  %s may be torn. The next run puts it back from %s.\n",
-               to_upper(kAreaTree), to_upper(kAreaTreeCopy));
-  }
-  ctl_report(c, "Run GRALT again once the cause is put right.\n");
+  const std::string outcome =
+      put_back()
+          ? std::string("is put back as it was before this run.")
+          : format_text("may be torn. The next run puts it back from %s.", to_upper(kAreaTreeCopy));
+  ctl_report(c, "\n\aError!  %s %s\nRun GRALT again once the cause is put right.\n",
+             to_upper(kAreaTree), outcome);
 }
 
 void owners_finish(Compiler& c) {

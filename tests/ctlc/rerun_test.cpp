@@ -250,10 +250,10 @@ TEST_F(Owners, ThatADiskTooFullForTheTreeTakesBackAreRecordedByTheNextRun) {
   // The area tree is the only file that needs to grow beyond this.
   const RunResult full = board.compile(kNewAreas, {"-u"}, {.file_size_limit = 5000});
   EXPECT_EQ(full.status, 1);
-  EXPECT_THAT(
-      full.out,
-      AllOf(HasSubstr("Error!  TRKAREA.I00 is put back as it was before this run."),
-            HasSubstr("Run GRALT again once the cause is put right."), Not(HasSubstr("Done!"))));
+  EXPECT_THAT(full.out,
+              AllOf(HasSubstr("\n\aError!  TRKAREA.I00 is put back as it was before this run.\n"
+                              "Run GRALT again once the cause is put right.\n"),
+                    Not(HasSubstr("Done!"))));
   EXPECT_EQ(exported(), old_owners);
 
   EXPECT_EQ(board.compile(kNewAreas).status, 0);
