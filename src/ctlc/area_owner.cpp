@@ -119,7 +119,7 @@ void owners_put_back(Compiler& c) {
   if (put_back()) return;
   c.tracking.checked = true;
   c.tracking.failed = true;
-  print("\n\aError!  Can't put back %s from %s!\nRun GRALT again once nothing holds them.\n",
+  print("\n\aError!  Can't put back %s from %s!\nRun GRALT again once the cause is put right.\n",
         to_upper(kAreaTree), to_upper(kAreaTreeCopy));
 }
 

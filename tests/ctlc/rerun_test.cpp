@@ -300,6 +300,29 @@ TEST_F(Owners, AndWhatAnImportAddsAfterAKilledRunAreAllKept) {
   EXPECT_GT(copies_left, 0);
 }
 
+TEST_F(Owners, AreRecordedOnceTheTreeThatANodeHeldIsPutBack) {
+  const Files before = files();
+  ASSERT_EQ(board.compile(kNewAreas).status, 0);
+  const std::string everything = exported();
+  for (int at = 1; !board.exists("trkarea.i$$"); ++at) {
+    restore(before);
+    ASSERT_LT(board.compile(kNewAreas, {"-u"}, {.trap = WriteTrap{at, SIGKILL}}).writes, 0);
+  }
+  const Files killed = database();
+  {
+    const HeldFile node("trkarea.i00");
+    const RunResult held = board.compile(kNewAreas);
+    EXPECT_EQ(held.status, 1);
+    EXPECT_THAT(held.out,
+                AllOf(HasSubstr("\n\aError!  Can't put back TRKAREA.I00 from TRKAREA.I$$!\n"
+                                "Run GRALT again once the cause is put right.\n"),
+                      Not(HasSubstr("Done!"))));
+    EXPECT_TRUE(database() == killed) << "a run that could not put the tree back changed it";
+  }
+  EXPECT_EQ(board.compile(kNewAreas).status, 0);
+  EXPECT_EQ(exported(), everything);
+}
+
 TEST_F(Owners, InATreeThatHoldsOtherThanItCountsAreNotRecorded) {
   // As a program that keeps no copy leaves it when it is killed before the tree's header is
   // written: the count is at offset 12.
