@@ -67,9 +67,10 @@ void check_database(Compiler& c) {
   c.tracking.checked = true;
   if (const CutShortSet left = clear_cut_short(tracking_files()); !left) {
     if (!left.beside_data) return;  // each area's owner is then reported as not recorded
-    return report_damage(c, format_text("%s of the tracking database is cut short, but the "
-                                        "database holds data.",
-                                        to_upper(left.left)));
+    return report_damage(c,
+                         format_text("%s of the tracking database is %s, but the database "
+                                     "holds data.",
+                                     to_upper(left.left), left.missing ? "missing" : "cut short"));
   }
   TrackHandle track = trk_open(kTrackingBase, true);
   c.tracking.writable =

@@ -55,9 +55,10 @@ FileState tree_file_state(std::string_view name) {
 CutShortSet clear_cut_short(std::span<const SetFile> files) {
   const bool in_use = std::ranges::find(files, FileState::kInUse, &SetFile::state) != files.end();
   for (const SetFile& file : files) {
-    if (file.state != FileState::kCutShort) continue;
-    if (in_use) return {.left = file.name, .beside_data = true};
-    if (file_remove(file.name) != 0) return {.left = file.name};
+    const bool missing = file.state == FileState::kMissing;
+    if (!missing && file.state != FileState::kCutShort) continue;
+    if (in_use) return {.left = file.name, .missing = missing, .beside_data = true};
+    if (!missing && file_remove(file.name) != 0) return {.left = file.name};
   }
   return {};
 }

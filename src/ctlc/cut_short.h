@@ -40,16 +40,17 @@ struct SetFile {
 };
 
 struct CutShortSet {
-  /// A file cut short that is left as it is, and why.
+  /// A file missing or cut short that is left as it is, and why.
   std::string left;
+  bool missing = false;      ///< else it is cut short
   bool beside_data = false;  ///< else it could not be removed
 
   explicit operator bool() const { return left.empty(); }
 };
 
 /// When no file of the set holds anything, removes those cut short, so that creating the set makes
-/// them afresh. A file cut short beside one in use is left: only a copy can put such a set right.
-/// True when nothing is left cut short.
+/// them afresh. A file missing or cut short beside one in use is left: only a copy can put such a
+/// set right, and a new file would hide what the others hold. True when nothing is left lacking.
 CutShortSet clear_cut_short(std::span<const SetFile> files);
 
 }  // namespace velmora::ctlc

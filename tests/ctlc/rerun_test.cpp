@@ -151,6 +151,13 @@ TEST_F(Rerun, LeavesAFileCutShortBesideDataAndSaysWhatToDo) {
   message.Location.area = "Puz";
   TrackHandle track = trk_open("trk", false);
   ASSERT_TRUE(track && trk_add_message(*track, message) && trk_close(track));
+  {
+    OpenArea base("msg\\puz", AreaMode::kOpen, kMapiTypeVortel);
+    OpenMsg post(base, MsgMode::kCreate, kMsgNew);
+    MsgHeader header;
+    ASSERT_EQ(base->ops->write_msg(post.get(), false, &header, "Hi", 2, ""), 0);
+    ASSERT_TRUE(post.close() && base.close());
+  }
   const Files whole = files();
 
   const struct {
@@ -158,6 +165,7 @@ TEST_F(Rerun, LeavesAFileCutShortBesideDataAndSaysWhatToDo) {
     Files left;
     int status;
     const char* says;
+    const char* missing = "";
   } cases[] = {
       {"an index of the messages",
        {{"msg/puz.vtd", zeros(10)}, {"msg/puz.vti", zeros(12)}},
@@ -174,11 +182,29 @@ TEST_F(Rerun, LeavesAFileCutShortBesideDataAndSaysWhatToDo) {
        1,
        "Error!  TRKOWN.I00 of the tracking database is cut short, but the database holds data.\n"
        "Put back the copy of the tracking database that you kept"},
+      {"the data file of a base",
+       {},
+       0,
+       "Error!  msg\\Puz.vti is missing, but msg\\Puz.vtd holds messages.\n"
+       "Put back the copy of the base that you kept.\n",
+       "msg/puz.vti"},
+      {"the table of tracked messages",
+       {},
+       1,
+       "Error!  TRKMSG.I01 of the tracking database is missing, but the database holds data.\n"
+       "Put back the copy of the tracking database that you kept",
+       "trkmsg.i01"},
+      {"the area tree",
+       {},
+       1,
+       "Error!  TRKOWN.I00 of the tracking database is missing",
+       "trkown.i00"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.what);
     restore(whole);
     for (const auto& [name, bytes] : test.left) board.write(name, bytes);
+    for (const std::string& name : words_of(test.missing)) board.drive.remove("vel/" + name);
     const Files before = files();
     const RunResult again = board.compile(control);
     EXPECT_EQ(again.status, test.status);
