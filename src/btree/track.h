@@ -51,6 +51,11 @@ struct AreaOwnerRecord {
 };
 static_assert(sizeof(AreaOwnerRecord) == 69);
 
+/// GRALT's copy of the area tree as it was before a run, base + "area.i$$". It stays only while a
+/// run that was stopped has left the tree half changed, until the next run of GRALT puts it back;
+/// no other program may change the tree until then.
+inline constexpr std::string_view kAreaTreeCopySuffix = "area.i$$";
+
 /// Every key of the database sorts by the text that it begins with, without regard to case.
 int compare_message_key(ConstBytes a, ConstBytes b);
 inline constexpr KeyCompare compare_owner_key = compare_message_key;

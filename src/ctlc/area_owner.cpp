@@ -18,7 +18,7 @@ std::string tracking_file(std::string_view suffix) {
 }
 
 const std::string kAreaTree = tracking_file("area.i00");
-const std::string kAreaTreeCopy = tracking_file("area.i$$");
+const std::string kAreaTreeCopy = tracking_file(kAreaTreeCopySuffix);
 const std::string kCopyBeingMade = tracking_file("area.$$$");
 
 /// The six files, in the order in which a creation makes them.
@@ -67,9 +67,10 @@ void check_database(Compiler& c) {
   c.tracking.checked = true;
   if (const CutShortSet left = clear_cut_short(tracking_files()); !left) {
     if (!left.beside_data) return;  // each area's owner is then reported as not recorded
-    return report_damage(c, format_text("%s of the tracking database is cut short, but the "
-                                        "database holds data.",
-                                        to_upper(left.left)));
+    return report_damage(c,
+                         format_text("%s of the tracking database is %s, but the database "
+                                     "holds data.",
+                                     to_upper(left.left), left.missing ? "missing" : "cut short"));
   }
   TrackHandle track = trk_open(kTrackingBase, true);
   c.tracking.writable =
@@ -119,7 +120,7 @@ void owners_put_back(Compiler& c) {
   if (put_back()) return;
   c.tracking.checked = true;
   c.tracking.failed = true;
-  print("\n\aError!  Can't put back %s from %s!\nRun GRALT again once nothing holds them.\n",
+  print("\n\aError!  Can't put back %s from %s!\nRun GRALT again once the cause is put right.\n",
         to_upper(kAreaTree), to_upper(kAreaTreeCopy));
 }
 
@@ -145,13 +146,12 @@ void owner_record(Compiler& c, std::string_view area, std::string_view owner) {
   // with the rest.
   c.tracking.copy_kept = c.tracking.writable = false;
   c.tracking.failed = true;
-  if (put_back()) {
-    ctl_report(c, "\aError!  %s is put back as it was before this run.\n", to_upper(kAreaTree));
-  } else {
-    ctl_report(c, "\aError!  %s may be torn. The next run puts it back from %s.\n",
-               to_upper(kAreaTree), to_upper(kAreaTreeCopy));
-  }
-  ctl_report(c, "Run GRALT again once the cause is put right.\n");
+  const std::string outcome =
+      put_back()
+          ? std::string("is put back as it was before this run.")
+          : format_text("may be torn. The next run puts it back from %s.", to_upper(kAreaTreeCopy));
+  ctl_report(c, "\n\aError!  %s %s\nRun GRALT again once the cause is put right.\n",
+             to_upper(kAreaTree), outcome);
 }
 
 void owners_finish(Compiler& c) {

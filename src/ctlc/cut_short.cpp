@@ -27,6 +27,12 @@ FileState base_file_state(std::string_view name, u32 header_length) {
   return size == header_length ? FileState::kEmpty : FileState::kInUse;
 }
 
+FileState header_file_state(std::string_view name, u32 header_length) {
+  const FileState state = base_file_state(name, header_length);
+  if (state != FileState::kEmpty || !begins_with_zeros(name, header_length)) return state;
+  return FileState::kCutShort;
+}
+
 FileState table_file_state(std::string_view name, u32 record_length) {
   const FileState state = base_file_state(name, record_length);
   if (state != FileState::kCutShort || begins_with_zeros(name, record_length)) return state;
@@ -49,9 +55,10 @@ FileState tree_file_state(std::string_view name) {
 CutShortSet clear_cut_short(std::span<const SetFile> files) {
   const bool in_use = std::ranges::find(files, FileState::kInUse, &SetFile::state) != files.end();
   for (const SetFile& file : files) {
-    if (file.state != FileState::kCutShort) continue;
-    if (in_use) return {.left = file.name, .beside_data = true};
-    if (file_remove(file.name) != 0) return {.left = file.name};
+    const bool missing = file.state == FileState::kMissing;
+    if (!missing && file.state != FileState::kCutShort) continue;
+    if (in_use) return {.left = file.name, .missing = missing, .beside_data = true};
+    if (!missing && file_remove(file.name) != 0) return {.left = file.name};
   }
   return {};
 }

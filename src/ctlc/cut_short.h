@@ -18,9 +18,14 @@ enum class FileState : u8 {
   kInUse,     ///< holds something, or cannot be told from a file that does
 };
 
-/// A file that begins with a header of that length, and is no longer while it holds nothing: a
-/// Vortel base's data file, and its index (0). A shorter one can hold nothing.
+/// A file that begins with a header of that length, and is no longer while it holds nothing, such
+/// as a Vortel base's index (0). A shorter one can hold nothing.
 FileState base_file_state(std::string_view name, u32 header_length);
+
+/// A file that is made empty and then given a header that is never all zeros: a Vortel base's data
+/// file. While the header is short, or all zeros as a power loss can leave it, the file holds
+/// nothing.
+FileState header_file_state(std::string_view name, u32 header_length);
 
 /// A record table's data file, which is made as the zeros of record 0.
 FileState table_file_state(std::string_view name, u32 record_length);
@@ -35,16 +40,17 @@ struct SetFile {
 };
 
 struct CutShortSet {
-  /// A file cut short that is left as it is, and why.
+  /// A file missing or cut short that is left as it is, and why.
   std::string left;
+  bool missing = false;      ///< else it is cut short
   bool beside_data = false;  ///< else it could not be removed
 
   explicit operator bool() const { return left.empty(); }
 };
 
 /// When no file of the set holds anything, removes those cut short, so that creating the set makes
-/// them afresh. A file cut short beside one in use is left: only a copy can put such a set right.
-/// True when nothing is left cut short.
+/// them afresh. A file missing or cut short beside one in use is left: only a copy can put such a
+/// set right, and a new file would hide what the others hold. True when nothing is left lacking.
 CutShortSet clear_cut_short(std::span<const SetFile> files);
 
 }  // namespace velmora::ctlc

@@ -121,20 +121,21 @@ constexpr AreaKeyword<Record> kKeywords[] = {
 
 // The message base.
 
-/// A base that a creation cut short has a data file without the whole of its header, which no
-/// open passes: it is made afresh, unless its index holds messages. True when it was cleared.
+/// A base that a creation cut short has a data file without its header, which no open passes: it is
+/// made afresh, unless its index holds messages. A base whose index is missing beside a data file
+/// that holds messages no open passes either, and no create may empty it. True when it was cleared.
 bool clear_cut_short_base(const Compiler& c, const std::string& name) {
   const std::string data = name + std::string(kVtDataExtension);
   const std::string index = name + std::string(kVtIndexExtension);
-  const SetFile files[] = {{data, base_file_state(data, sizeof(VtBaseHeader))},
+  const SetFile files[] = {{data, header_file_state(data, sizeof(VtBaseHeader))},
                            {index, base_file_state(index, 0)}};
-  if (files[0].state != FileState::kCutShort) return false;
+  if (files[0].state != FileState::kCutShort && files[1].state != FileState::kMissing) return false;
   const CutShortSet left = clear_cut_short(files);
   if (left.beside_data) {
     ctl_report(c,
-               "\a\nError!  %s is cut short, but %s holds messages.\nPut back the copy of the "
-               "base that you kept.\n",
-               data, index);
+               "\a\nError!  %s is %s, but %s holds messages.\nPut back the copy of the base that "
+               "you kept.\n",
+               left.left, left.missing ? "missing" : "cut short", left.left == data ? index : data);
   }
   return static_cast<bool>(left);
 }

@@ -117,6 +117,7 @@ bool import_messages(Import& run, Source source) {
 }
 
 int import_all() {
+  if (area_tree_copy_left()) return 1;
   // The files of the database are read together: a stop signal waits until they are closed.
   SignalHold hold;
   Import run;

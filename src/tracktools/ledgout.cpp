@@ -140,6 +140,7 @@ bool dump_and_check(BTree& owners, BTree& areas, DBase& messages) {
 int export_all(bool with_checks) {
   // The export is read back as one: a stop signal waits until every file of it is whole.
   SignalHold hold;
+  const bool copy_left = with_checks && area_tree_copy_left();
   Track track;
   open_database(track, false);
   BTree& owners = *track.owner_tree();
@@ -151,7 +152,7 @@ int export_all(bool with_checks) {
   whole = export_messages(messages) && whole;
   if (with_checks) whole = dump_and_check(owners, areas, messages) && whole;
   close_database(track);
-  if (!whole) return 1;
+  if (!whole || copy_left) return 1;
   hold.end();  // a run that failed has said so, and ends with 1
   print("Done!\n");
   return 0;

@@ -1,13 +1,16 @@
 #include "tracktools/transfer.h"
 
 #include <array>
+#include <string>
 
+#include "support/files.h"
 #include "support/program.h"
 #include "support/strings.h"
 
 namespace velmora::tracktools {
 namespace {
 
+constexpr std::string_view kDatabaseBase = "trk";
 constexpr int kStampYearMask = 0x7F;
 
 /// Hands out the values of a line, one after the other.
@@ -70,8 +73,16 @@ std::string line_of_two(std::string_view first, std::string_view second) {
 
 }  // namespace
 
+bool area_tree_copy_left() {
+  const std::string copy = std::string(kDatabaseBase).append(kAreaTreeCopySuffix);
+  if (!file_exists(copy)) return false;
+  print("Error!  A run of GRALT was stopped, and left %s. Run GRALT again first.\n",
+        to_upper(copy));
+  return true;
+}
+
 void open_database(Track& track, bool create) {
-  if (!track.open("trk", create)) fatal("Can't open tracking database!\n");
+  if (!track.open(kDatabaseBase, create)) fatal("Can't open tracking database!\n");
 }
 
 void close_database(Track& track) {

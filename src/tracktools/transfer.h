@@ -16,6 +16,10 @@ inline constexpr std::string_view kMessageFile = "trkmsg.dbf";
 /// The cache that each file of the message table gets while the whole of it is worked on.
 inline constexpr std::size_t kTransferCacheBytes = std::size_t{13} << 20U;
 
+/// True, once it has said to run GRALT first, while a run of GRALT that was stopped has left its
+/// copy of the area tree: GRALT's next run puts the copy back, over whatever was added to the tree.
+bool area_tree_copy_left();
+
 /// Opens the database in the current directory, or ends the run.
 void open_database(Track& track, bool create);
 /// Closes it, or ends the run.

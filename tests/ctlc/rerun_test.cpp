@@ -59,6 +59,16 @@ class Rerun : public ::testing::Test {
 
   void kill_at_every_write(const std::string& control);
 
+  /// The files of the tracking database, and GRALT's copy of its area tree.
+  Files database() const {
+    Files all = files();
+    std::erase_if(all, [](const auto& file) {
+      return !file.first.starts_with("trk") || file.first.ends_with(".dbf") ||
+             file.first.ends_with(".bts");
+    });
+    return all;
+  }
+
   /// `ledgout -`, which must pass; then what it exported of the owners and areas.
   std::string exported() const {
     const RunResult checked = run("ledgout", {"-"});
@@ -95,6 +105,8 @@ TEST_F(Rerun, MakesAfreshEverySetWhoseCreationWasCutShort) {
   } cases[] = {
       {"an empty base", "", {{"msg/puz.vtd", ""}, {"msg/puz.vti", ""}}},
       {"a base short of its header", "msg/puz.vti", {{"msg/puz.vtd", zeros(100)}}},
+      // A power loss can keep the length of a file, and lose what was written into it.
+      {"a base whose header is zeros", "", {{"msg/puz.vtd", zeros(256)}, {"msg/puz.vti", ""}}},
       {"an empty attach table", "attach.i00 attach.i01 attach.i02", {{"attach.db", ""}}},
       {"an attach index short of its header", "attach.i01 attach.i02", {{"attach.i00", zeros(10)}}},
       {"an attach index without its header", "", {{"attach.i02", tree_without_header}}},
@@ -139,6 +151,13 @@ TEST_F(Rerun, LeavesAFileCutShortBesideDataAndSaysWhatToDo) {
   message.Location.area = "Puz";
   TrackHandle track = trk_open("trk", false);
   ASSERT_TRUE(track && trk_add_message(*track, message) && trk_close(track));
+  {
+    OpenArea base("msg\\puz", AreaMode::kOpen, kMapiTypeVortel);
+    OpenMsg post(base, MsgMode::kCreate, kMsgNew);
+    MsgHeader header;
+    ASSERT_EQ(base->ops->write_msg(post.get(), false, &header, "Hi", 2, ""), 0);
+    ASSERT_TRUE(post.close() && base.close());
+  }
   const Files whole = files();
 
   const struct {
@@ -146,6 +165,7 @@ TEST_F(Rerun, LeavesAFileCutShortBesideDataAndSaysWhatToDo) {
     Files left;
     int status;
     const char* says;
+    const char* missing = "";
   } cases[] = {
       {"an index of the messages",
        {{"msg/puz.vtd", zeros(10)}, {"msg/puz.vti", zeros(12)}},
@@ -162,11 +182,29 @@ TEST_F(Rerun, LeavesAFileCutShortBesideDataAndSaysWhatToDo) {
        1,
        "Error!  TRKOWN.I00 of the tracking database is cut short, but the database holds data.\n"
        "Put back the copy of the tracking database that you kept"},
+      {"the data file of a base",
+       {},
+       0,
+       "Error!  msg\\Puz.vti is missing, but msg\\Puz.vtd holds messages.\n"
+       "Put back the copy of the base that you kept.\n",
+       "msg/puz.vti"},
+      {"the table of tracked messages",
+       {},
+       1,
+       "Error!  TRKMSG.I01 of the tracking database is missing, but the database holds data.\n"
+       "Put back the copy of the tracking database that you kept",
+       "trkmsg.i01"},
+      {"the area tree",
+       {},
+       1,
+       "Error!  TRKOWN.I00 of the tracking database is missing",
+       "trkown.i00"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.what);
     restore(whole);
     for (const auto& [name, bytes] : test.left) board.write(name, bytes);
+    for (const std::string& name : words_of(test.missing)) board.drive.remove("vel/" + name);
     const Files before = files();
     const RunResult again = board.compile(control);
     EXPECT_EQ(again.status, test.status);
@@ -238,14 +276,77 @@ TEST_F(Owners, ThatADiskTooFullForTheTreeTakesBackAreRecordedByTheNextRun) {
   // The area tree is the only file that needs to grow beyond this.
   const RunResult full = board.compile(kNewAreas, {"-u"}, {.file_size_limit = 5000});
   EXPECT_EQ(full.status, 1);
-  EXPECT_THAT(
-      full.out,
-      AllOf(HasSubstr("Error!  TRKAREA.I00 is put back as it was before this run."),
-            HasSubstr("Run GRALT again once the cause is put right."), Not(HasSubstr("Done!"))));
+  EXPECT_THAT(full.out,
+              AllOf(HasSubstr("\n\aError!  TRKAREA.I00 is put back as it was before this run.\n"
+                              "Run GRALT again once the cause is put right.\n"),
+                    Not(HasSubstr("Done!"))));
   EXPECT_EQ(exported(), old_owners);
 
   EXPECT_EQ(board.compile(kNewAreas).status, 0);
   EXPECT_EQ(files(), whole);
+}
+
+TEST_F(Owners, AndWhatAnImportAddsAfterAKilledRunAreAllKept) {
+  const auto import = [&] {
+    board.write("trkown.dbf", "");
+    board.write("trkarea.dbf", "\"Extra\",\"SYS\"\r\n");
+    board.write("trkmsg.dbf", "");
+    return run("ledgin");
+  };
+  const Files before = files();
+  ASSERT_EQ(board.compile(kNewAreas).status, 0);
+  ASSERT_EQ(import().status, 0);
+  const std::string everything = exported();
+
+  int copies_left = 0;
+  for (int at = 1;; ++at) {
+    restore(before);
+    const RunResult killed = board.compile(kNewAreas, {"-u"}, {.trap = WriteTrap{at, SIGKILL}});
+    if (killed.writes >= 0) break;
+    SCOPED_TRACE("GRALT killed at write " + std::to_string(at));
+    // Until GRALT has run again, its copy of the area tree would take back what the import adds.
+    const Files left = database();
+    const bool copy_left = left.contains("trkarea.i$$");
+    copies_left += copy_left ? 1 : 0;
+    const RunResult imported = import();
+    if (copy_left) {
+      EXPECT_EQ(imported.status, 1);
+      EXPECT_THAT(imported.out, HasSubstr("Error!  A run of GRALT was stopped, and left "
+                                          "TRKAREA.I$$. Run GRALT again first.\n"));
+      EXPECT_THAT(run("ledgout", {"-"}).out, HasSubstr("left TRKAREA.I$$. Run GRALT again"));
+      EXPECT_TRUE(database() == left) << "the import that was refused changed the database";
+    }
+    EXPECT_EQ(board.compile(kNewAreas).status, 0);
+    if (copy_left) {
+      EXPECT_EQ(import().status, 0);
+    }
+    EXPECT_EQ(exported(), everything);
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GT(copies_left, 0);
+}
+
+TEST_F(Owners, AreRecordedOnceTheTreeThatANodeHeldIsPutBack) {
+  const Files before = files();
+  ASSERT_EQ(board.compile(kNewAreas).status, 0);
+  const std::string everything = exported();
+  for (int at = 1; !board.exists("trkarea.i$$"); ++at) {
+    restore(before);
+    ASSERT_LT(board.compile(kNewAreas, {"-u"}, {.trap = WriteTrap{at, SIGKILL}}).writes, 0);
+  }
+  const Files killed = database();
+  {
+    const HeldFile node("trkarea.i00");
+    const RunResult held = board.compile(kNewAreas);
+    EXPECT_EQ(held.status, 1);
+    EXPECT_THAT(held.out,
+                AllOf(HasSubstr("\n\aError!  Can't put back TRKAREA.I00 from TRKAREA.I$$!\n"
+                                "Run GRALT again once the cause is put right.\n"),
+                      Not(HasSubstr("Done!"))));
+    EXPECT_TRUE(database() == killed) << "a run that could not put the tree back changed it";
+  }
+  EXPECT_EQ(board.compile(kNewAreas).status, 0);
+  EXPECT_EQ(exported(), everything);
 }
 
 TEST_F(Owners, InATreeThatHoldsOtherThanItCountsAreNotRecorded) {
