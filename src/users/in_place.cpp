@@ -92,10 +92,24 @@ std::vector<UserRecord> read_batch(UserDb& db, i32 first) {
   return batch;
 }
 
+/// A record of the batch that an earlier run had in hand, as it is to be written: as it stands now,
+/// with the bytes that the change makes of it as it was. Nodes go on while the run is cut short, so
+/// a user whom one of them rewrote since, before or after the earlier run came to him, keeps that
+/// change, and is still changed once.
+UserRecord with_change(UserRecord now, const UserRecord& before, const UserRecord& changed) {
+  const ConstBytes was = bytes_of(before);
+  const ConstBytes becomes = bytes_of(changed);
+  const MutableBytes into = bytes_of(now);
+  for (std::size_t at = 0; at < into.size(); ++at) {
+    if (was[at] != becomes[at]) into[at] = becomes[at];
+  }
+  return now;
+}
+
 /// Changes every record in file order, from the batch that an earlier run had in hand, if any.
 /// The work file keeps each batch as it was until the batch is done and on the disk; should the
 /// run be cut short, the next one starts again from that batch as it was, so that every record is
-/// changed once.
+/// changed once (see `with_change`).
 void rewrite_all(Run& run, const Rewrite& how, const Unfinished* earlier) {
   std::unique_ptr<UserDb> db = open_users(how.cannot_open);
   if (how.check != nullptr) how.check(*db);
@@ -116,14 +130,22 @@ void rewrite_all(Run& run, const Rewrite& how, const Unfinished* earlier) {
 
   Progress progress(number);
   for (bool saved = !batch.empty();; saved = false) {
-    if (!saved) {
+    // The earlier batch, as its records stand now; none for a batch of this run.
+    std::vector<UserRecord> now;
+    if (saved) {
+      now = read_batch(*db, number);
+    } else {
       batch = read_batch(*db, number);
       if (batch.empty()) break;
       work.save_records(number, batch);
     }
-    for (UserRecord& user : batch) {
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      UserRecord& user = batch[i];
+      const UserRecord before = user;
       if (how.counts_first) progress.advance();
-      if (!how.change(user, number) || !usr_update_at(*db, number, user)) {
+      const bool changed = how.change(user, number);
+      const UserRecord written = now.empty() ? user : with_change(now[i], before, user);
+      if (!changed || !usr_update_at(*db, number, written)) {
         print(how.cannot_rewrite, user.name);
         run.rewrite_failed = true;
       }

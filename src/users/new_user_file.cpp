@@ -109,6 +109,14 @@ bool files_fit(Plan plan, std::size_t taken) {
   return true;
 }
 
+/// Renames the file of a step, or of a step taken back. An index that is in the way was made anew
+/// from the records by a node that opened the user file while it had none, and is deleted: the one
+/// that takes its name belongs to the records that are in place then.
+bool move_file(std::string_view from, std::string_view to) {
+  if (to == kUserIndex && !remove_if_present(to)) return false;
+  return file_rename(from, to) == 0;
+}
+
 enum class Outcome {
   kDone,
   kTakenBack,
@@ -120,7 +128,7 @@ enum class Outcome {
 Outcome take_steps(Plan plan, std::size_t taken) {
   for (; taken < kSteps; ++taken) {
     const Step& it = kInstall[taken];
-    if (takes(plan, taken) && file_rename(it.from, it.to) != 0) break;
+    if (takes(plan, taken) && !move_file(it.from, it.to)) break;
   }
   if (taken == kSteps) return Outcome::kDone;
 
@@ -132,7 +140,7 @@ Outcome take_steps(Plan plan, std::size_t taken) {
   }
   for (; taken > 0; --taken) {
     const Step& it = kInstall[taken - 1];
-    if (takes(plan, taken - 1) && file_rename(it.to, it.from) != 0) break;
+    if (takes(plan, taken - 1) && !move_file(it.to, it.from)) break;
   }
   if (taken == 0) return Outcome::kTakenBack;
   // The steps before this one stay taken too, so that the next run finds the files as a run that

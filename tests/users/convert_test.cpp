@@ -243,14 +243,23 @@ class Convert : public ::testing::TestWithParam<Kind> {
     drive.write(kind.source, kind.named("Ann") + kind.named("ANN") + kind.named("Bob") +
                                  kind.named("Cy") + "part");
     old_users = drive.read("user.bbs");
-    for (const std::string& name : drive.list()) start_.emplace_back(name, drive.read(name));
+    start_ = snapshot();
   }
 
-  /// Puts back the files that the test began with.
-  void restore() const {
-    for (const std::string& name : drive.list()) drive.remove(name);
-    for (const auto& [name, content] : start_) drive.write(name, content);
+  using Files = std::vector<std::pair<std::string, std::string>>;
+
+  Files snapshot() const {
+    Files files;
+    for (const std::string& name : drive.list()) files.emplace_back(name, drive.read(name));
+    return files;
   }
+
+  /// Puts back those files, or the files that the test began with.
+  void restore(const Files& files) const {
+    for (const std::string& name : drive.list()) drive.remove(name);
+    for (const auto& [name, content] : files) drive.write(name, content);
+  }
+  void restore() const { restore(start_); }
 
   RunResult convert(RunOptions options = {}) const {
     options.input = "Yes\n";
@@ -269,7 +278,7 @@ class Convert : public ::testing::TestWithParam<Kind> {
   std::string old_users;
 
  private:
-  std::vector<std::pair<std::string, std::string>> start_;
+  Files start_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Each, Convert, ::testing::Values(kQbbs, kOpus, kVel1, kVel2),
@@ -327,24 +336,27 @@ TEST_P(Convert, AFileThatIsInTheWayLeavesTheOldUsersUnderTheirName) {
   drive.write("user.bak", "backup");
 
   // To the host this is another file, so it is still there when the last rename is tried, and
-  // keeps the old index from its name after it. The renames before that one stay as they are, for
-  // the next run, which finishes the install once the file is out of the way.
+  // while a node holds it, it keeps the old index from its name after it. The renames before that
+  // one stay as they are, for the next run, which finishes the install once the node lets go.
   drive.write("USER.IDX", "index");
-  const RunResult stuck = convert();
-  EXPECT_EQ(stuck.status, 1);
-  EXPECT_THAT(stuck.out, EndsWith("Error renaming USER$$$.IDX to USER.IDX!  Aborting...\n"
-                                  "Error!  USER.IDX is left under the name USER$$$.OIX.\n"
-                                  "Error!  USER.BAK is left under the name USER$$$.OBK.\n"));
-  EXPECT_EQ(drive.read("user.bbs"), old_users);
-  EXPECT_EQ(drive.read("user$$$.oix"), "index");
-  EXPECT_EQ(drive.read("user$$$.obk"), "backup");
-  const std::string converted = drive.read("user$$$.bbs");
-  EXPECT_EQ(drive.read("user$$$.idx"), index_of(converted));
+  std::string converted;
+  {
+    const HeldFile node("USER.IDX", {{dos::Access::kRead, dos::Access::kNone}});
+    const RunResult stuck = convert();
+    EXPECT_EQ(stuck.status, 1);
+    EXPECT_THAT(stuck.out, EndsWith("Error renaming USER$$$.IDX to USER.IDX!  Aborting...\n"
+                                    "Error!  USER.IDX is left under the name USER$$$.OIX.\n"
+                                    "Error!  USER.BAK is left under the name USER$$$.OBK.\n"));
+    EXPECT_EQ(drive.read("user.bbs"), old_users);
+    EXPECT_EQ(drive.read("user$$$.oix"), "index");
+    EXPECT_EQ(drive.read("user$$$.obk"), "backup");
+    converted = drive.read("user$$$.bbs");
+    EXPECT_EQ(drive.read("user$$$.idx"), index_of(converted));
 
-  const RunResult again = convert();
-  EXPECT_EQ(again.status, 1);
-  EXPECT_EQ(drive.read("user.bbs"), old_users);
-  drive.remove("USER.IDX");
+    const RunResult again = convert();
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(drive.read("user.bbs"), old_users);
+  }
   const RunResult finished = convert();
   EXPECT_EQ(finished.status, 0);
   EXPECT_EQ(finished.out,
@@ -493,6 +505,47 @@ TEST_P(Convert, ARunThatIsKilledAtAnyWriteIsFinishedByRunningItAgain) {
       EXPECT_FALSE(drive.exists(work)) << work;
     }
   }
+}
+
+TEST_P(Convert, AnIndexThatANodeMadeWhileThereWasNoneGivesWayToTheOneThatBelongs) {
+  ASSERT_EQ(convert().status, 0);
+  const std::string converted = unstamped(drive.read("user.bbs"));
+  int points = 0;
+  for (int at = 1;; ++at) {
+    restore();
+    if (convert({.trap = WriteTrap{at, SIGKILL}}).writes >= 0) break;  // it ended by itself
+    // Cut short while the user file, old or new, had no index: a node that opened it made one.
+    if (!drive.exists("user.bbs") || drive.exists("user.idx")) continue;
+    SCOPED_TRACE("killed at write " + std::to_string(at));
+    ++points;
+    const bool old_in_place = drive.read("user.bbs") == old_users;
+    drive.write("user.idx", index_of(drive.read("user.bbs")));
+    const Files left = snapshot();
+
+    const RunResult finished = convert();
+    EXPECT_EQ(finished.status, 0);
+    EXPECT_THAT(finished.out, EndsWith(" made is now in place.\n"));
+    EXPECT_EQ(unstamped(drive.read("user.bbs")), converted);
+    EXPECT_EQ(drive.read("user.idx"), index_of(drive.read("user.bbs")));
+    EXPECT_EQ(drive.read("user.bak"), old_users);
+    EXPECT_THAT(drive.list(), Each(Not(StartsWith("user$$$"))));
+    if (!old_in_place) continue;
+
+    // The new file cannot take the old one's place while a node holds it: the old one comes back
+    // with its own index.
+    restore(left);
+    RunResult back;
+    {
+      const HeldFile node("user$$$.bbs", {{dos::Access::kRead, dos::Access::kNone}});
+      back = convert();
+    }
+    EXPECT_EQ(back.status, 1);
+    EXPECT_THAT(back.out, EndsWith(" made could not be put in place: the old one is back.\n"));
+    EXPECT_EQ(drive.read("user.bbs"), old_users);
+    EXPECT_EQ(drive.read("user.idx"), "index");
+    EXPECT_EQ(drive.read("user.bak"), "backup");
+  }
+  EXPECT_EQ(points, 2);  // with the old user file, and with the new one
 }
 
 TEST_P(Convert, AMissingSourceIsNoticedBeforeAnythingIsTouched) {

@@ -268,6 +268,29 @@ TEST_F(InPlace, ARunThatIsKilledAtAnyWriteIsFinishedByRunningItAgain) {
   }
 }
 
+TEST_F(InPlace, ARunAfterAKillKeepsWhatANodeChangedMeanwhile) {
+  constexpr int kCount = 30;
+  constexpr int kKilledAt = 25;  // 11 users are done, and the next one is not
+  for (const char* action : {"-s", "-l", "-3"}) {
+    SCOPED_TRACE(action);
+    const std::string before = users_as(kCount, changeable);
+    write_pair(drive, before);
+    ASSERT_EQ(run("folkshift", {action}, {.trap = WriteTrap{kKilledAt, SIGKILL}}).status,
+              kStatusSignalled + SIGKILL);
+    const std::string left = drive.read("user.bbs");
+    ASSERT_EQ(left.substr(10 * kUserSize, kUserSize), changed(action, 10));
+    ASSERT_EQ(left.substr(11 * kUserSize, kUserSize), changeable(11));
+
+    // A node counts a call of one user who is done and of one who is not.
+    const std::size_t done_calls = 10 * kUserSize + 128;
+    const std::size_t due_calls = 20 * kUserSize + 128;
+    drive.write("user.bbs", with(left, {{done_calls, word(7)}, {due_calls, word(8)}}));
+    EXPECT_EQ(run("folkshift", {action}).status, 0);
+    expect_pair(drive, with(users_as(kCount, [&](int i) { return changed(action, i); }),
+                            {{done_calls, word(7)}, {due_calls, word(8)}}));
+  }
+}
+
 TEST_F(InPlace, AWorkFileIsFinishedWhateverTheSwitchesGivenAndADamagedOneStopsTheRun) {
   const std::string before = users_as(40, changeable);
   write_pair(drive, before);
