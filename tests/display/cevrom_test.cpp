@@ -303,5 +303,39 @@ TEST(RoundTrip, SpellsOutWhatTheUsualFormWouldChange) {
   EXPECT_EQ(decompile(drive, hex("0F 'V00004'")), "[goto L0]");
 }
 
+/// The longest bracket of a source, without its `[` and `]`.
+std::size_t longest_bracket(std::string_view source) {
+  std::size_t longest = 0;
+  for (std::size_t open = source.find('['); open != source.npos; open = source.find('[', open)) {
+    const std::size_t close = source.find(']', open);
+    longest = std::max(longest, close - open - 1);
+    open = close;
+  }
+  return longest;
+}
+
+TEST(RoundTrip, SpellsACodeWithManyLabelsInBracketsThatTheCompilerHolds) {
+  // A repeated sequence of 255 bytes, a jump among them, and a jump to each byte of the code that
+  // a source can put a label before: each is a number and a label, too many for one bracket.
+  const std::string jump = "\x0fV00000";
+  const std::size_t jump_at = 100;
+  std::string compiled = hex("16 19 FF") + std::string(255, 'A') + hex("02");
+  compiled.replace(jump_at, jump.size(), jump);
+  const std::size_t code_length = compiled.size();
+  for (std::size_t target = 0; target < code_length; ++target) {
+    if (target <= jump_at || target >= jump_at + jump.size()) {
+      compiled += format_text("\x0fV%05u", target);
+    }
+  }
+  const TempDrive drive;
+  const std::string written = decompile(drive, compiled);
+  EXPECT_THAT(written, HasSubstr(" goto L0 /L"));
+  EXPECT_THAT(written, HasSubstr("][65 /L"));
+  EXPECT_LE(longest_bracket(written), display::kLongestBracket);
+  const Translation again = compile(drive, written);
+  EXPECT_EQ(again.messages, "");
+  EXPECT_EQ(again.output, compiled);
+}
+
 }  // namespace
 }  // namespace velmora::test
