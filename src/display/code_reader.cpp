@@ -42,10 +42,11 @@ std::size_t piece_length(const OpenText& text, std::string_view rest) {
   return ends && text.taken_at_end(rest[length]) ? length + 1 : length;
 }
 
-/// True when the board reads the text on past this piece: the piece is as long as a piece can be,
-/// and the byte after it belongs to the text.
+/// True when the board reads the text on past this piece: the piece is as long as a piece can be
+/// and holds no byte that ends the text, and the byte after it belongs to the text.
 bool reads_on(const OpenText& text, std::string_view piece, std::string_view after) {
-  return piece.size() == text.most && !after.empty() && text.belongs(after[0]);
+  return piece.size() == text.most && text.belongs(piece.back()) && !after.empty() &&
+         text.belongs(after[0]);
 }
 
 /// How many bytes belong to a code. That may be more than the rest of the file.

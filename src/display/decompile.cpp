@@ -362,7 +362,7 @@ class Decompiler {
     } else {
       add_numbers(words, code, 0);
     }
-    print("[%s]", std::string_view(words).substr(1));
+    write_words(words);
   }
 
   /// The board plays the bytes of a repeated sequence as codes, so the jumps among them keep their
@@ -374,7 +374,33 @@ class Decompiler {
     }
     std::string words = " repeatseq";
     add_numbers(words, sequence, sequence.row->code.size());
-    print("[%s]", std::string_view(words).substr(1));
+    write_words(words);
+  }
+
+  /// Writes words, each after a blank, in one bracket; or, where the compiler could not hold them
+  /// all, in as many as it needs. Each bracket after the first begins with a number or a `goto`,
+  /// so that a jump keeps its label beside it.
+  void write_words(std::string_view words) {
+    while (!words.empty()) {
+      const std::size_t end =
+          words.size() <= kLongestBracket + 1 ? words.size() : last_break(words);
+      print("[%s]", words.substr(1, end - 1));
+      words.remove_prefix(end);
+    }
+  }
+
+  /// The blank before the last word that may begin a bracket, where the bracket before it holds
+  /// no more than the compiler takes. Every code puts a number in front of each of its bytes, and
+  /// one place has too few labels to fill a bracket between them.
+  static std::size_t last_break(std::string_view words) {
+    for (std::size_t blank = kLongestBracket + 1; blank != 0; --blank) {
+      const std::string_view next = words.substr(blank + 1);
+      if (words[blank] == ' ' && !next.empty() &&
+          (is_digit(next[0]) || next.starts_with("goto "))) {
+        return blank;
+      }
+    }
+    return words.size();  // not reached: the compiler reports the bracket as too long
   }
 
   /// Adds the bytes of the code from the index on as numbers, with the definitions of the labels

@@ -1,10 +1,12 @@
 #include "display/source_text.h"
 
+#include "display/token_table.h"
+
 namespace velmora::display {
 namespace {
 
 /// A bracket is too long once this many characters follow its opening, the closing one included.
-constexpr std::size_t kTokenLimit = 2000;
+constexpr std::size_t kTokenLimit = kLongestBracket + 2;
 
 }  // namespace
 

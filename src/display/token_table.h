@@ -43,6 +43,10 @@ inline constexpr i16 kNoColour = -1;
 inline constexpr std::size_t kOperatorCount = 13;
 inline constexpr std::size_t kLongestCode = 4;
 
+/// The most characters that a bracket of the source holds between `[` and `]`. The compiler reads
+/// no more of a bracket into its buffer of 2000, which also takes the `]`.
+inline constexpr std::size_t kLongestBracket = 1998;
+
 struct TokenEntry {
   std::string_view name;
   i16 op_id = 0;           ///< 1 to 13 for a comparison word

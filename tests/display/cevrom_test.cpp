@@ -32,6 +32,12 @@ TEST(Cevrom, SpellsTextAndEachKindOfCode) {
       {hex("17 'r' 00 CA 17 'r' 7F FF"), "[menu_cmd xtern_dos][menu_cmd 32767]"},
       {hex("10 'ax,y z' 10 'fn z'"), "[acs x,y]z[acsfile n]z"},
       {hex("10 'a'") + std::string(119, 'x') + " ", "[acs " + std::string(119, 'x') + "]"},
+      // Keys and an access text whose blank is the 127th or the 119th byte: the board reads no
+      // further in them.
+      {hex("10 'a'") + std::string(118, 'x') + hex("20 'y' 19 'Z' 05"),
+       "[acs " + std::string(118, 'x') + "]yZZZZZ"},
+      {hex("17 6B 49") + std::string(126, 'A') + hex("20 'BC'"),
+       "[ifkey" + repeated(" 65", 126) + " 32]BC"},
       {hex("17 'sN' 17 0D 'BP' 17 's5'"), "[setpriv N][msg_attr P][setpriv 5]"},
       {hex("17 't' 05 13 01 17 't' 06 01 3C"), "[iftime GE 18:00][iftime LE 00:59]"},
       {hex("19 '-' 05 19 '[' 02 19 'x' 00"), "-----[[[["},
@@ -197,7 +203,7 @@ TEST(RoundTrip, ChangesOnlyTheFormOfColoursAndRuns) {
   const TempDrive drive;
   const struct {
     const char* what;
-    const char* source;
+    std::string source;
     std::string again;
   } cases[] = {
       {"runs are coded afresh", "[repeat 45 2]x--[]--", hex("'--x' 19 '-' 04")},
@@ -206,6 +212,9 @@ TEST(RoundTrip, ChangesOnlyTheFormOfColoursAndRuns) {
       {"and a jump in a repeated sequence follows its target",
        "[22 1 16 65][repeatseq 7 goto here 2][/here]x",
        hex("16 01 41 16 19 07 0F 'V00014' 02 'x'")},
+      {"and so are runs after an access text whose blank is its 119th byte",
+       "[acs " + std::string(118, 'a') + "]b[repeat 90 90]ZZZZ",
+       hex("10 'a'") + std::string(118, 'a') + hex("20 'b' 19 'Z' 5E")},
   };
   for (const auto& [what, source, again] : cases) {
     EXPECT_EQ(round_trip(drive, compile(drive, source).output), again) << what;
@@ -301,6 +310,40 @@ TEST(RoundTrip, SpellsOutWhatTheUsualFormWouldChange) {
 
   // No source puts a label among a jump's digits, so there it has no place.
   EXPECT_EQ(decompile(drive, hex("0F 'V00004'")), "[goto L0]");
+}
+
+/// The longest bracket of a source, without its `[` and `]`.
+std::size_t longest_bracket(std::string_view source) {
+  std::size_t longest = 0;
+  for (std::size_t open = source.find('['); open != source.npos; open = source.find('[', open)) {
+    const std::size_t close = source.find(']', open);
+    longest = std::max(longest, close - open - 1);
+    open = close;
+  }
+  return longest;
+}
+
+TEST(RoundTrip, SpellsACodeWithManyLabelsInBracketsThatTheCompilerHolds) {
+  // A repeated sequence of 255 bytes, a jump among them, and a jump to each byte of the code that
+  // a source can put a label before: each is a number and a label, too many for one bracket.
+  const std::string jump = "\x0fV00000";
+  const std::size_t jump_at = 100;
+  std::string compiled = hex("16 19 FF") + std::string(255, 'A') + hex("02");
+  compiled.replace(jump_at, jump.size(), jump);
+  const std::size_t code_length = compiled.size();
+  for (std::size_t target = 0; target < code_length; ++target) {
+    if (target <= jump_at || target >= jump_at + jump.size()) {
+      compiled += format_text("\x0fV%05u", target);
+    }
+  }
+  const TempDrive drive;
+  const std::string written = decompile(drive, compiled);
+  EXPECT_THAT(written, HasSubstr(" goto L0 /L"));
+  EXPECT_THAT(written, HasSubstr("][65 /L"));
+  EXPECT_LE(longest_bracket(written), display::kLongestBracket);
+  const Translation again = compile(drive, written);
+  EXPECT_EQ(again.messages, "");
+  EXPECT_EQ(again.output, compiled);
 }
 
 }  // namespace

@@ -30,9 +30,14 @@ class Dice {
   }
 
   /// Mostly a short length, but at times one about the most that a word of the source holds, or
-  /// well past it.
+  /// well past it, and now and then one within a byte or two of it.
   std::size_t length_past(std::size_t most) {
-    return below(4) == 0 ? most - 8 + below(140) : 1 + below(8);
+    switch (below(8)) {
+      case 0: return most - 2 + below(4);
+      case 1:
+      case 2: return most - 8 + below(140);
+      default: return 1 + below(8);
+    }
   }
 
  private:
