@@ -96,9 +96,11 @@ int vt_lock_area(AreaHandle* handle) {
   VtAreaData* area = vt_area_of(handle);
   if (area == nullptr) return -1;
   if (area->area_locks == 0) {
-    // The sections inside the lock find the index loaded, and cannot put the base right then.
-    if (!vt_exclusively(*area, [] { return true; }) || !enter(*area)) return -1;
-    if (!vt_idx_load(area->index)) {
+    // The sections inside the lock find the index loaded, and cannot put the base right then. So
+    // it is put right first, and the lock is held on from there: a writer that died in between
+    // would leave a mark that the batch takes for its own.
+    if (!enter(*area)) return -1;
+    if (!vt_exclusively(*area, [] { return true; }) || !vt_idx_load(area->index)) {
       vt_unlock_file(*area);
       return -1;
     }

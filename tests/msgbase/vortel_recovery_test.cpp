@@ -270,6 +270,52 @@ TEST_F(DyingWriter, KeepsWhatABatchUnderALockHadDone) {
       outcomes);
 }
 
+TEST_F(DyingWriter, ALockPutsRightWhatAWriterLeftJustBeforeIt) {
+  // The batch is stopped as it first lets the lock go, and a writer that deletes a message dies
+  // then, at each of its writes in turn. Were that inside the lock, the batch would take the mark
+  // for its own, and cut it.
+  const std::string data = drive.read("base.vtd");
+  const std::string index = drive.read("base.vti");
+  const Readings added = {"x", "z"};
+  int stopped = 0;
+  for (int at = 1; at < 30; ++at) {
+    SCOPED_TRACE("killed at write " + std::to_string(at));
+    drive.write("base.vtd", data);
+    drive.write("base.vti", index);
+    ChildProcess batch([&] {
+      const OpenArea area = open_base();
+      const AreaOps& ops = *area->ops;
+      arm_unlock_trap(1, SIGSTOP);
+      return ops.lock_area(area.get()) == 0 && store(area, {.text = "x"}) &&
+                     ops.unlock_area(area.get()) == 0
+                 ? 0
+                 : 1;
+    });
+    ASSERT_TRUE(batch.wait_until_holding());
+    ChildProcess deleter([&] {
+      const OpenArea area = open_base();
+      arm_write_trap(at, SIGKILL);
+      const bool deleted = area->ops->kill_msg(area.get(), 7) == 0;
+      return writes_counted() < at ? kNotReached : deleted ? 0 : 1;
+    });
+    const int status = deleter.wait();
+    batch.send(SIGCONT);
+    ASSERT_EQ(batch.wait(), 0);
+    if (status == kNotReached) break;
+    ASSERT_EQ(status, kStatusSignalled + SIGKILL);
+    ++stopped;
+    {
+      const OpenArea area = open_base();
+      ASSERT_TRUE(store(area, {.text = "z"})) << "error " << mapi_error;
+      EXPECT_THAT(readings(area), ::testing::AnyOf(numbered(1, 30) + added,
+                                                   numbered(1, 6) + numbered(8, 30) + added));
+    }
+    expect_sound(drive);
+    if (::testing::Test::HasFailure()) break;
+  }
+  EXPECT_GT(stopped, 3);
+}
+
 TEST_F(DyingWriter, LeavesOutANewFrameThatANodeDiedBeforeFilling) {
   // Another node's first write links a frame at the end of the data before it writes the message
   // into it, and ends the change with the base header once the frame is linked. It dies before the
