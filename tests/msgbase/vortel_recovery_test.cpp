@@ -253,6 +253,24 @@ TEST_F(DyingWriter, DeletesAMessageOrLeavesIt) {
                      {numbered(1, 30) + added, numbered(1, 6) + numbered(8, 30) + added});
 }
 
+TEST_F(DyingWriter, LeavesANewMessageUnderALockWholeOrNotThere) {
+  // The deletion leaves a filler in the index file after the last record, where the batch's new
+  // record goes in memory until the lock ends; the base header counts it before that.
+  {
+    const OpenArea area = open_base();
+    ASSERT_EQ(area->ops->kill_msg(area.get(), 30), 0);
+  }
+  const Readings kept = numbered(1, 29);
+  stop_at_each_write(
+      [](const OpenArea& area) {
+        const AreaOps& ops = *area->ops;
+        return ops.lock_area(area.get()) == 0 && store(area, {.text = "x"}) &&
+               ops.unlock_area(area.get()) == 0;
+      },
+      {kept + Readings{"a", "b"}, kept + Readings{"error 5", "a", "b"},
+       kept + Readings{"x", "a", "b"}});
+}
+
 TEST_F(DyingWriter, KeepsWhatABatchUnderALockHadDone) {
   // A locked base's index is written back only when the lock ends.
   std::vector<Readings> outcomes;
