@@ -8,7 +8,8 @@
 // - The byte goes once the base header that ends the change is written: the file is cut back to the
 //   end of data that the header gives. Under a caller's lock the change lasts until the lock ends,
 //   since the index is written back only then: each exclusive section in it leaves a byte at the
-//   end of data that it writes, and the unlock cuts the file once the index is written.
+//   end of data that it writes, even one whose only write is the header that counts a record in
+//   memory, and the unlock cuts the file once the index is written.
 // - A change that fails halfway writes no base header, and puts the base right at once, as below.
 //   Should even that fail, the byte stays for the next writer.
 //
