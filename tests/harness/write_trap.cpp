@@ -1,7 +1,8 @@
 // The calls that change a file, each passed on to the C library and counted. Linked into a test,
 // these definitions stand in for the library's for the whole executable; built as a module, they do
 // so for a program that preloads it, armed by the variable WRITE_TRAP ("8 9": the 8th write,
-// SIGKILL) and, with WRITE_TRAP_COUNT naming a file, leaving there the number of writes made.
+// SIGKILL) and, with WRITE_TRAP_COUNT naming a file, leaving there the number of writes made. A
+// test also has the releases of region locks counted, through `fcntl`.
 
 #include "harness/write_trap.h"
 
@@ -142,7 +143,7 @@ int renameat2(int from_directory, const char* from, int to_directory, const char
 #ifndef VELMORA_WRITE_TRAP_MODULE_BUILD
 extern "C" int fcntl(int descriptor, int command, ...) {
   static auto* const real = next<int(int, int, ...)>("fcntl");
-  // Every command takes one argument or none, and an absent one is never read.
+  // Every command takes one argument or none; the library reads only what the command takes.
   std::va_list arguments;
   va_start(arguments, command);
   void* const argument = va_arg(arguments, void*);
