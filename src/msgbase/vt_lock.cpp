@@ -68,10 +68,11 @@ bool vt_excl_begin(VtAreaData& area) {
 bool vt_excl_end(VtAreaData& area) {
   if (!area.fHaveExclusive) return mapi_fail(kMapiNotLocked);
   const VtBaseHeader header = vt_mem_to_header(area);
+  const bool changed = !is_as_on_disk(area, header);
   // Inside a caller's lock the change lasts until the lock ends, when the index is written back.
   const bool lasts = area.area_locks > 0;
-  if (lasts) vt_keep_unfinished(area);
-  const bool written = is_as_on_disk(area, header) || vt_write_base_header(area, header);
+  const bool written = (!lasts || vt_keep_unfinished(area, changed)) &&
+                       (!changed || vt_write_base_header(area, header));
   // A header that was not written leaves the change unfinished, for the next writer to put right.
   if (!written) {
     area.unfinished = false;
@@ -96,9 +97,11 @@ int vt_lock_area(AreaHandle* handle) {
   VtAreaData* area = vt_area_of(handle);
   if (area == nullptr) return -1;
   if (area->area_locks == 0) {
-    // The sections inside the lock find the index loaded, and cannot put the base right then.
-    if (!vt_exclusively(*area, [] { return true; }) || !enter(*area)) return -1;
-    if (!vt_idx_load(area->index)) {
+    // The sections inside the lock find the index loaded, and cannot put the base right then. So
+    // it is put right first, and the lock is held on from there: a writer that died in between
+    // would leave a mark that the batch takes for its own.
+    if (!enter(*area)) return -1;
+    if (!vt_exclusively(*area, [] { return true; }) || !vt_idx_load(area->index)) {
       vt_unlock_file(*area);
       return -1;
     }

@@ -8,7 +8,8 @@
 // - The byte goes once the base header that ends the change is written: the file is cut back to the
 //   end of data that the header gives. Under a caller's lock the change lasts until the lock ends,
 //   since the index is written back only then: each exclusive section in it leaves a byte at the
-//   end of data that it writes, and the unlock cuts the file once the index is written.
+//   end of data that it writes, even one whose only write is the header that counts a record in
+//   memory, and the unlock cuts the file once the index is written.
 // - A change that fails halfway writes no base header, and puts the base right at once, as below.
 //   Should even that fail, the byte stays for the next writer.
 //
@@ -248,12 +249,14 @@ void vt_mark_finished(VtAreaData& area) {
   if (area.data_file.seek_end() > end) file_set_length(area.data_file.handle(), end);
 }
 
-void vt_keep_unfinished(VtAreaData& area) {
-  if (!area.unfinished) return;
+bool vt_keep_unfinished(VtAreaData& area, bool header_changes) {
+  // A new message's record, for one, goes only to the index in memory: the header that counts it
+  // is the section's first write.
+  if (header_changes && !vt_mark_unfinished(area, 0)) return false;
+  if (!area.unfinished) return true;
   const i64 end = area.header.end_of_data;
-  // Should the write fail, the next change in the lock tries again.
-  area.unfinished =
-      area.data_file.seek_end() != end || area.data_file.write_at(end, bytes_of(u8{0}));
+  return area.data_file.seek_end() != end || area.data_file.write_at(end, bytes_of(u8{0})) ||
+         mapi_fail(kMapiWriteError);
 }
 
 bool vt_recover(VtAreaData& area) {

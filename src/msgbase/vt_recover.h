@@ -14,8 +14,10 @@ bool vt_mark_unfinished(VtAreaData& area, i64 offset);
 void vt_mark_finished(VtAreaData& area);
 
 /// Before the base header is written under a caller's lock, whose index is written only when the
-/// lock ends: the data file stays longer than the end of data that the header gives.
-void vt_keep_unfinished(VtAreaData& area);
+/// lock ends: the data file stays longer than the end of data that the header gives, and is made so
+/// for a header that changes. False, with error 4, when it cannot be, and then the header must not
+/// be written.
+bool vt_keep_unfinished(VtAreaData& area, bool header_changes);
 
 /// At the beginning of exclusive access. Error 2 for a base that no writer of ours can have left
 /// behind, which is left as it is.

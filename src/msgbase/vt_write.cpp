@@ -242,14 +242,22 @@ bool vt_write_pending(VtMsgHandle& msg) {
   // What was never written reads as zeros, and never as a deleted message that had the frame.
   return mapi_allocating(
       [&] {
-        // Once tried, it is over: what a failure left is for the base to put right.
         VtMsgHandle::Pending whole = std::exchange(pending, {});
         whole.text.resize(whole.text_length);
         const Content content{&whole.header, whole.ctrl, whole.text, false,
                               sizeof(MsgHeader) + whole.ctrl.size() + whole.text_length};
-        if (!write_exclusively(msg, content)) return false;
-        msg.text_written = written;
-        return true;
+        if (write_exclusively(msg, content)) {
+          msg.text_written = written;
+          return true;
+        }
+        // A message that did not get its frame, as when the lock was refused, waits on, so that
+        // the call can be made again, and the close tries once more. One that got it is on disk
+        // whole, and what a failure left of the rest is for the base to put right.
+        if (!msg.written) {
+          whole.text.resize(written);
+          pending = std::move(whole);
+        }
+        return false;
       },
       false);
 }

@@ -1,7 +1,8 @@
 // The calls that change a file, each passed on to the C library and counted. Linked into a test,
 // these definitions stand in for the library's for the whole executable; built as a module, they do
 // so for a program that preloads it, armed by the variable WRITE_TRAP ("8 9": the 8th write,
-// SIGKILL) and, with WRITE_TRAP_COUNT naming a file, leaving there the number of writes made.
+// SIGKILL) and, with WRITE_TRAP_COUNT naming a file, leaving there the number of writes made. A
+// test also has the releases of region locks counted, through `fcntl`.
 
 #include "harness/write_trap.h"
 
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,6 +27,9 @@ int fail_at = 0;
 int fail_error = 0;
 bool fail_for_good = false;
 int counted = 0;
+int unlock_trap_at = 0;
+int unlock_trap_signal = 0;
+int unlocks_counted = 0;
 
 void count_one() {
   if (++counted == trap_at) std::raise(trap_signal);
@@ -76,6 +81,21 @@ void arm_write_failure(int at, int error, bool for_good) {
 
 int writes_counted() { return counted; }
 
+void arm_unlock_trap(int at, int signal) {
+  unlock_trap_at = at;
+  unlock_trap_signal = signal;
+  unlocks_counted = 0;
+}
+
+/// Counts a region lock that a successful call has released.
+void count_unlock(int command, const void* argument) {
+  if (unlock_trap_at == 0 || command != F_OFD_SETLK ||
+      static_cast<const struct flock*>(argument)->l_type != F_UNLCK) {
+    return;
+  }
+  if (++unlocks_counted == unlock_trap_at) std::raise(unlock_trap_signal);
+}
+
 }  // namespace velmora::test
 
 using velmora::test::count_one;
@@ -119,6 +139,20 @@ int renameat2(int from_directory, const char* from, int to_directory, const char
 }
 
 }  // extern "C"
+
+#ifndef VELMORA_WRITE_TRAP_MODULE_BUILD
+extern "C" int fcntl(int descriptor, int command, ...) {
+  static auto* const real = next<int(int, int, ...)>("fcntl");
+  // Every command takes one argument or none; the library reads only what the command takes.
+  std::va_list arguments;
+  va_start(arguments, command);
+  void* const argument = va_arg(arguments, void*);
+  va_end(arguments);
+  const int result = real(descriptor, command, argument);
+  if (result != -1) velmora::test::count_unlock(command, argument);
+  return result;
+}
+#endif
 
 #ifdef VELMORA_WRITE_TRAP_MODULE_BUILD
 namespace {

@@ -19,4 +19,8 @@ void arm_write_failure(int at, int error, bool for_good = false);
 /// The writes counted since the trap was last armed.
 int writes_counted();
 
+/// Raises the signal as the process's `at`th release of a region lock from now returns; 0 disarms.
+/// Unlike writes, releases are counted only in a forked child of a test.
+void arm_unlock_trap(int at, int signal);
+
 }  // namespace velmora::test

@@ -253,6 +253,24 @@ TEST_F(DyingWriter, DeletesAMessageOrLeavesIt) {
                      {numbered(1, 30) + added, numbered(1, 6) + numbered(8, 30) + added});
 }
 
+TEST_F(DyingWriter, LeavesANewMessageUnderALockWholeOrNotThere) {
+  // The deletion leaves a filler in the index file after the last record, where the batch's new
+  // record goes in memory until the lock ends; the base header counts it before that.
+  {
+    const OpenArea area = open_base();
+    ASSERT_EQ(area->ops->kill_msg(area.get(), 30), 0);
+  }
+  const Readings kept = numbered(1, 29);
+  stop_at_each_write(
+      [](const OpenArea& area) {
+        const AreaOps& ops = *area->ops;
+        return ops.lock_area(area.get()) == 0 && store(area, {.text = "x"}) &&
+               ops.unlock_area(area.get()) == 0;
+      },
+      {kept + Readings{"a", "b"}, kept + Readings{"error 5", "a", "b"},
+       kept + Readings{"x", "a", "b"}});
+}
+
 TEST_F(DyingWriter, KeepsWhatABatchUnderALockHadDone) {
   // A locked base's index is written back only when the lock ends.
   std::vector<Readings> outcomes;
@@ -268,6 +286,52 @@ TEST_F(DyingWriter, KeepsWhatABatchUnderALockHadDone) {
                ops.unlock_area(area.get()) == 0;
       },
       outcomes);
+}
+
+TEST_F(DyingWriter, ALockPutsRightWhatAWriterLeftJustBeforeIt) {
+  // The batch is stopped as it first lets the lock go, and a writer that deletes a message dies
+  // then, at each of its writes in turn. Were that inside the lock, the batch would take the mark
+  // for its own, and cut it.
+  const std::string data = drive.read("base.vtd");
+  const std::string index = drive.read("base.vti");
+  const Readings added = {"x", "z"};
+  int stopped = 0;
+  for (int at = 1; at < 30; ++at) {
+    SCOPED_TRACE("killed at write " + std::to_string(at));
+    drive.write("base.vtd", data);
+    drive.write("base.vti", index);
+    ChildProcess batch([&] {
+      const OpenArea area = open_base();
+      const AreaOps& ops = *area->ops;
+      arm_unlock_trap(1, SIGSTOP);
+      return ops.lock_area(area.get()) == 0 && store(area, {.text = "x"}) &&
+                     ops.unlock_area(area.get()) == 0
+                 ? 0
+                 : 1;
+    });
+    ASSERT_TRUE(batch.wait_until_holding());
+    ChildProcess deleter([&] {
+      const OpenArea area = open_base();
+      arm_write_trap(at, SIGKILL);
+      const bool deleted = area->ops->kill_msg(area.get(), 7) == 0;
+      return writes_counted() < at ? kNotReached : deleted ? 0 : 1;
+    });
+    const int status = deleter.wait();
+    batch.send(SIGCONT);
+    ASSERT_EQ(batch.wait(), 0);
+    if (status == kNotReached) break;
+    ASSERT_EQ(status, kStatusSignalled + SIGKILL);
+    ++stopped;
+    {
+      const OpenArea area = open_base();
+      ASSERT_TRUE(store(area, {.text = "z"})) << "error " << mapi_error;
+      EXPECT_THAT(readings(area), ::testing::AnyOf(numbered(1, 30) + added,
+                                                   numbered(1, 6) + numbered(8, 30) + added));
+    }
+    expect_sound(drive);
+    if (::testing::Test::HasFailure()) break;
+  }
+  EXPECT_GT(stopped, 3);
 }
 
 TEST_F(DyingWriter, LeavesOutANewFrameThatANodeDiedBeforeFilling) {

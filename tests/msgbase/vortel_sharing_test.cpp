@@ -99,6 +99,20 @@ TEST_F(SharedVortel, AMessageBeingReplacedIsOutOfReach) {
   EXPECT_EQ(texts(theirs), "1 3");
 }
 
+TEST_F(SharedVortel, AMessageWrittenInPiecesOutlastsALockThatRefusesItsLastPiece) {
+  OpenMsg msg(ours, MsgMode::kCreate, kMsgNew);
+  const MsgHeader header = header_to("All");
+  ASSERT_EQ(ops.write_msg(msg.get(), false, &header, "first ", 12, {}), 0);
+  ASSERT_EQ(ops.lock_area(theirs.get()), 0);
+  EXPECT_EQ(ops.write_msg(msg.get(), true, nullptr, "second", 12, {}), -1);
+  EXPECT_EQ(mapi_error, kMapiLocked);
+  ASSERT_EQ(ops.unlock_area(theirs.get()), 0);
+  // Nothing of it went to disk, so the piece that was refused can be given again.
+  ASSERT_EQ(ops.write_msg(msg.get(), true, nullptr, "second", 12, {}), 0) << "error " << mapi_error;
+  ASSERT_TRUE(msg.close());
+  EXPECT_EQ(texts(theirs), "1 2 3 first second");
+}
+
 TEST_F(SharedVortel, AnAbandonedPlaceStaysUntilItIsTrimmed) {
   OpenMsg abandoned(ours, MsgMode::kCreate, kMsgNew);
   ASSERT_TRUE(store(theirs, {.text = "5"}));
