@@ -83,6 +83,14 @@ bool export_messages(DBase& table) {
     if (in_use) unindexed = export_unindexed(table, *in_use, exported, stream);
   });
   bool whole = reached_end(walk_status, kMessageFile);
+  if (!in_use) {
+    // A freed record holds what it held before, so it cannot be told from a message.
+    print(
+        "Error!  The tracking database is damaged; %s holds only the messages of its area index, "
+        "as the list of free records is broken.\n",
+        shown_name);
+    whole = false;
+  }
   if (no_message != 0) {
     print(
         "Error!  The tracking database is damaged; %s leaves out the keys of its area index that "

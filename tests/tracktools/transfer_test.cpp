@@ -438,6 +438,27 @@ TEST_F(Transfer, ARecordOfZerosIsFreeRoomButAKeyThatNamesOneIsDamage) {
   EXPECT_THAT(refused.out, EndsWith("the tracking database needs the check of LEDGOUT -.\n"));
 }
 
+TEST_F(Transfer, AnExportThatCannotTellFreedRecordsFromMessagesSaysSo) {
+  fill_database();
+  // The list of free records begins beyond the end of the file.
+  drive_.write("trkmsg.db", patched(drive_.read("trkmsg.db"), 0, dword(9)));
+  RunResult check = run("ledgout");
+  EXPECT_EQ(check.status, 1);
+  EXPECT_THAT(check.out, EndsWith("Exporting messages to TRKMSG.DBF...\n"
+                                  "Error!  The tracking database is damaged; TRKMSG.DBF holds only "
+                                  "the messages of its area index, as the list of free records is "
+                                  "broken.\n"));
+  EXPECT_EQ(drive_.read("trkmsg.dbf"),
+            quoted_text(message_line("2", "A") + message_line("1", "b")));
+  check = run("ledgout", {"-"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_THAT(check.out, HasSubstr("Validating message records\n"
+                                   "Error!  The list of free records is broken!\n"));
+  const RunResult refused = ledgin("", "", message_line("3", "A"));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_THAT(refused.out, EndsWith("the tracking database needs the check of LEDGOUT -.\n"));
+}
+
 TEST_F(Transfer, AnImportKilledAtAnyWriteIsRefusedOnlyOverDamageAndLosesNothing) {
   // More messages than the data file grows by at a time, so that a kill can leave a whole run of
   // room that no record took yet.
