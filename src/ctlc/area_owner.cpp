@@ -41,18 +41,10 @@ void report_damage(Compiler& c, std::string_view finding) {
   c.tracking.failed = true;
 }
 
-/// Every key that the tree holds, or none when a walk cannot reach the end.
-std::optional<u32> keys_held(BTree& tree) {
-  u32 held = 0;
-  PaList position;
-  while (!tree.lookup({}, &position).empty()) ++held;
-  return is_fault(tree.status()) ? std::nullopt : std::optional(held);
-}
-
 /// A tree that holds another number of keys than it counts has lost some, or has been written in
 /// part by a program that keeps no copy.
 bool holds_its_count(Compiler& c, BTree& tree, std::string_view contents, std::string_view name) {
-  const std::optional<u32> held = keys_held(tree);
+  const std::optional<u32> held = tree.keys_held();
   if (held == tree.count()) return true;
   report_damage(c, held ? format_text("The tree of %s in %s counts %lu, but holds %lu.", contents,
                                       to_upper(name), tree.count(), *held)

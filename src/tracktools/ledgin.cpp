@@ -58,7 +58,7 @@ template <class Key, class Text>
 bool import_keys(Import& run, BTree& tree, std::string_view contents, std::string_view file,
                  std::string_view kind, Text Key::*name) {
   Source source(contents, file);
-  if (keys_held(tree) != tree.count()) {
+  if (tree.keys_held() != tree.count()) {
     return refuse_import(
         format_text("The index of %s does not hold the keys that it counts", contents));
   }
