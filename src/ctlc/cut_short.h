@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/record.h"
 
@@ -41,6 +42,10 @@ struct CutShortSet {
 
   explicit operator bool() const { return left.empty(); }
 };
+
+/// The six files of the tracking database with that base name, in the order in which a creation
+/// makes them.
+std::vector<SetFile> tracking_files(std::string_view base);
 
 /// When no file of the set holds anything, removes those cut short, so that creating the set makes
 /// them afresh. A file cut short beside one in use is left: only a copy can put such a set right.

@@ -1,6 +1,7 @@
 #include "tracktools/ledgin.h"
 
 #include "btree/dbase_check.h"
+#include "ctlc/cut_short.h"
 #include "support/stream.h"
 #include "tracktools/transfer.h"
 
@@ -116,10 +117,23 @@ bool import_messages(Import& run, Source source) {
   return false;
 }
 
+/// A run stopped while it created the database can leave a file of it without its header, which no
+/// later run could open. Such a file goes, to be made afresh, while the database holds nothing.
+void clear_cut_short_creation() {
+  const ctlc::CutShortSet left = ctlc::clear_cut_short(ctlc::tracking_files("trk"));
+  if (left.beside_data) {
+    fatal(
+        "Error!  %s of the tracking database is cut short, but the database holds data; put back "
+        "the copy of its six files.\n",
+        to_upper(left.left));
+  }
+}
+
 int import_all() {
   // The files of the database are read together: a stop signal waits until they are closed.
   SignalHold hold;
   Import run;
+  clear_cut_short_creation();
   open_database(run.track, true);
   const bool finished = import_keys(run, *run.track.owner_tree(), "owners", kOwnerFile, "owner",
                                     &OwnerRecord::name) &&
