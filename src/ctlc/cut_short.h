@@ -1,6 +1,7 @@
 // The sets of files that GRALT creates for the board: a message base, the file attach database, the
-// tracking database. A kill or a full disk while a set is made leaves a file of it empty or short
-// of its header, which no later run could open. Such a set is told here from one that holds data.
+// tracking database (which LEDGIN creates too). A kill or a full disk while a set is made leaves a
+// file of it empty or short of its header, which no later run could open. Such a set is told here
+// from one that holds data.
 #pragma once
 
 #include <span>
