@@ -21,6 +21,13 @@ ConstBytes BTree::lookup(ConstBytes key, PaList* path) {
   return found;
 }
 
+std::optional<u32> BTree::keys_held() {
+  u32 keys = 0;
+  PaList position;
+  while (!lookup({}, &position).empty()) ++keys;
+  return is_fault(status()) ? std::nullopt : std::optional(keys);
+}
+
 ConstBytes BTree::next_match(ConstBytes key, PaList& path) {
   if (key.empty()) path.entered_.resize(next_node_);
   BtNode node(*this);

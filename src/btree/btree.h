@@ -5,6 +5,7 @@
 #pragma once
 
 #include <new>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -87,6 +88,9 @@ class BTree : public BlkIoBuf {
   /// starts afresh. The result is valid until the next operation on the tree. It is empty at the
   /// end and after a fault: `status` tells which.
   ConstBytes lookup(ConstBytes key, PaList* path = nullptr);
+  /// The keys that a walk finds, or none when it cannot reach the end. A run that was cut short can
+  /// leave a tree that holds another number than it counts.
+  std::optional<u32> keys_held();
 
   /// `kKeyAdded`, `kKeyReplaced` or 0. The key is cut or zero-filled to the tree's key size.
   int insert(ConstBytes key, unsigned flags);

@@ -21,18 +21,6 @@ const std::string kAreaTree = tracking_file("area.i00");
 const std::string kAreaTreeCopy = tracking_file(kAreaTreeCopySuffix);
 const std::string kCopyBeingMade = tracking_file("area.$$$");
 
-/// The six files, in the order in which a creation makes them.
-std::vector<SetFile> tracking_files() {
-  std::vector<SetFile> files;
-  const std::string table = tracking_file("msg.db");
-  files.push_back({table, table_file_state(table, sizeof(TrackRecord))});
-  for (const char* tree : {"msg.i00", "msg.i01", "msg.i02", "own.i00", "area.i00"}) {
-    const std::string name = tracking_file(tree);
-    files.push_back({name, tree_file_state(name)});
-  }
-  return files;
-}
-
 void report_damage(Compiler& c, std::string_view finding) {
   ctl_report(c,
              "\n\aError!  %s\nPut back the copy of the tracking database that you kept (the files "
@@ -41,18 +29,10 @@ void report_damage(Compiler& c, std::string_view finding) {
   c.tracking.failed = true;
 }
 
-/// Every key that the tree holds, or none when a walk cannot reach the end.
-std::optional<u32> keys_held(BTree& tree) {
-  u32 held = 0;
-  PaList position;
-  while (!tree.lookup({}, &position).empty()) ++held;
-  return is_fault(tree.status()) ? std::nullopt : std::optional(held);
-}
-
 /// A tree that holds another number of keys than it counts has lost some, or has been written in
 /// part by a program that keeps no copy.
 bool holds_its_count(Compiler& c, BTree& tree, std::string_view contents, std::string_view name) {
-  const std::optional<u32> held = keys_held(tree);
+  const std::optional<u32> held = tree.keys_held();
   if (held == tree.count()) return true;
   report_damage(c, held ? format_text("The tree of %s in %s counts %lu, but holds %lu.", contents,
                                       to_upper(name), tree.count(), *held)
@@ -65,7 +45,7 @@ bool holds_its_count(Compiler& c, BTree& tree, std::string_view contents, std::s
 /// trees are whole before the run writes to them.
 void check_database(Compiler& c) {
   c.tracking.checked = true;
-  if (const CutShortSet left = clear_cut_short(tracking_files()); !left) {
+  if (const CutShortSet left = clear_cut_short(tracking_files(kTrackingBase)); !left) {
     if (!left.beside_data) return;  // each area's owner is then reported as not recorded
     return report_damage(c,
                          format_text("%s of the tracking database is %s, but the database "

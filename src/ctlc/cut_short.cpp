@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "btree/btree.h"
+#include "btree/track.h"
 #include "support/files.h"
 
 namespace velmora::ctlc {
@@ -50,6 +51,17 @@ FileState tree_file_state(std::string_view name) {
   // Of a file written in place, a power loss can keep the header and lose the end of block 0.
   return size < node_size(header.uiOrder, header.key_size) ? FileState::kCutShort
                                                            : FileState::kEmpty;
+}
+
+std::vector<SetFile> tracking_files(std::string_view base) {
+  std::vector<SetFile> files;
+  const std::string table = std::string(base).append("msg.db");
+  files.push_back({table, table_file_state(table, sizeof(TrackRecord))});
+  for (const char* tree : {"msg.i00", "msg.i01", "msg.i02", "own.i00", "area.i00"}) {
+    const std::string name = std::string(base).append(tree);
+    files.push_back({name, tree_file_state(name)});
+  }
+  return files;
 }
 
 CutShortSet clear_cut_short(std::span<const SetFile> files) {

@@ -1,11 +1,13 @@
 // The sets of files that GRALT creates for the board: a message base, the file attach database, the
-// tracking database. A kill or a full disk while a set is made leaves a file of it empty or short
-// of its header, which no later run could open. Such a set is told here from one that holds data.
+// tracking database (which LEDGIN creates too). A kill or a full disk while a set is made leaves a
+// file of it empty or short of its header, which no later run could open. Such a set is told here
+// from one that holds data.
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/record.h"
 
@@ -47,6 +49,10 @@ struct CutShortSet {
 
   explicit operator bool() const { return left.empty(); }
 };
+
+/// The six files of the tracking database with that base name, in the order in which a creation
+/// makes them.
+std::vector<SetFile> tracking_files(std::string_view base);
 
 /// When no file of the set holds anything, removes those cut short, so that creating the set makes
 /// them afresh. A file missing or cut short beside one in use is left: only a copy can put such a

@@ -1,6 +1,7 @@
 #include "tracktools/ledgin.h"
 
 #include "btree/dbase_check.h"
+#include "ctlc/cut_short.h"
 #include "support/stream.h"
 #include "tracktools/transfer.h"
 
@@ -58,7 +59,7 @@ template <class Key, class Text>
 bool import_keys(Import& run, BTree& tree, std::string_view contents, std::string_view file,
                  std::string_view kind, Text Key::*name) {
   Source source(contents, file);
-  if (keys_held(tree) != tree.count()) {
+  if (tree.keys_held() != tree.count()) {
     return refuse_import(
         format_text("The index of %s does not hold the keys that it counts", contents));
   }
@@ -116,11 +117,24 @@ bool import_messages(Import& run, Source source) {
   return false;
 }
 
+/// A run stopped while it created the database can leave a file of it without its header, which no
+/// later run could open. Such a file goes, to be made afresh, while the database holds nothing.
+void clear_cut_short_creation() {
+  const ctlc::CutShortSet left = ctlc::clear_cut_short(ctlc::tracking_files("trk"));
+  if (left.beside_data) {
+    fatal(
+        "Error!  %s of the tracking database is cut short, but the database holds data; put back "
+        "the copy of its six files.\n",
+        to_upper(left.left));
+  }
+}
+
 int import_all() {
   if (area_tree_copy_left()) return 1;
   // The files of the database are read together: a stop signal waits until they are closed.
   SignalHold hold;
   Import run;
+  clear_cut_short_creation();
   open_database(run.track, true);
   const bool finished = import_keys(run, *run.track.owner_tree(), "owners", kOwnerFile, "owner",
                                     &OwnerRecord::name) &&

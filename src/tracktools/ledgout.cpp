@@ -54,6 +54,12 @@ u32 export_unindexed(DBase& table, const std::vector<bool>& in_use,
   return written;
 }
 
+/// Says what an export could not do over the damage that it met, and makes the run fail.
+void report_damage(bool& whole, std::string_view finding) {
+  print("Error!  The tracking database is damaged; %s.\n", finding);
+  whole = false;
+}
+
 bool export_messages(DBase& table) {
   const std::string shown_name = to_upper(kMessageFile);
   print("Exporting messages to %s...\n", shown_name);
@@ -83,19 +89,20 @@ bool export_messages(DBase& table) {
     if (in_use) unindexed = export_unindexed(table, *in_use, exported, stream);
   });
   bool whole = reached_end(walk_status, kMessageFile);
+  // A freed record holds what it held before, so it cannot be told from a message.
+  if (!in_use) {
+    report_damage(whole, format_text("%s holds only the messages of its area index, as the list "
+                                     "of free records is broken",
+                                     shown_name));
+  }
   if (no_message != 0) {
-    print(
-        "Error!  The tracking database is damaged; %s leaves out the keys of its area index that "
-        "name no message (%lu).\n",
-        shown_name, no_message);
-    whole = false;
+    report_damage(whole, format_text("%s leaves out the keys of its area index that name no "
+                                     "message (%lu)",
+                                     shown_name, no_message));
   }
   if (unindexed != 0) {
-    print(
-        "Error!  The tracking database is damaged; %s ends with the messages that its area index "
-        "lacks (%lu).\n",
-        shown_name, unindexed);
-    whole = false;
+    report_damage(whole, format_text("%s ends with the messages that its area index lacks (%lu)",
+                                     shown_name, unindexed));
   }
   return whole;
 }

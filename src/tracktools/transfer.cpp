@@ -89,13 +89,6 @@ void close_database(Track& track) {
   if (!track.close()) fatal("Error writing tracking database!\n");
 }
 
-std::optional<u32> keys_held(BTree& tree) {
-  u32 keys = 0;
-  PaList position;
-  while (!tree.lookup({}, &position).empty()) ++keys;
-  return is_fault(tree.status()) ? std::nullopt : std::optional(keys);
-}
-
 std::string line_of(const OwnerRecord& owner) { return line_of_two(owner.id, owner.name); }
 
 std::string line_of(const AreaOwnerRecord& area) { return line_of_two(area.area, area.id); }

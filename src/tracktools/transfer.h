@@ -25,9 +25,6 @@ void open_database(Track& track, bool create);
 /// Closes it, or ends the run.
 void close_database(Track& track);
 
-/// The keys that a walk finds in the tree; none when the walk cannot reach the end.
-std::optional<u32> keys_held(BTree& tree);
-
 std::string line_of(const OwnerRecord& owner);
 std::string line_of(const AreaOwnerRecord& area);
 std::string line_of(const TrackRecord& message);

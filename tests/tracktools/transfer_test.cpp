@@ -438,6 +438,61 @@ TEST_F(Transfer, ARecordOfZerosIsFreeRoomButAKeyThatNamesOneIsDamage) {
   EXPECT_THAT(refused.out, EndsWith("the tracking database needs the check of LEDGOUT -.\n"));
 }
 
+TEST_F(Transfer, ADatabaseWhoseCreationWasCutShortIsMadeAfreshWhileItHoldsNothing) {
+  const std::string owners = "'SYS','Lee, Ann'\n";
+  const std::string areas = "'*','SYS'\n";
+  const std::string messages = message_line("1", "b") + message_line("2", "A");
+  int kills = 0;
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE(format_text("killed at write %d", at));
+    for (const std::string& name : drive_.list()) drive_.remove(name);
+    const RunResult killed = ledgin("", "", "", {.trap = WriteTrap{at, SIGKILL}});
+    if (killed.writes >= 0) break;
+    ++kills;
+    const RunResult again = ledgin(owners, areas, messages);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_THAT(again.out, EndsWith("Done!\n"));
+    RunResult check;
+    EXPECT_EQ(exported_messages(check), lines_of(quoted_text(messages)));
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(drive_.read("trkown.dbf"), quoted_text(owners));
+  }
+  EXPECT_GT(kills, 5);
+
+  // Beside messages, a tree of zeros is damage, and only the copy of the database puts it right.
+  ASSERT_EQ(ledgin(owners, areas, messages).status, 0);
+  const std::string zeroed = zeros(drive_.read("trkown.i00").size());
+  drive_.write("trkown.i00", zeroed);
+  const auto damaged = database();
+  const RunResult refused = ledgin(owners, areas, messages);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_THAT(refused.out, EndsWith("Error!  TRKOWN.I00 of the tracking database is cut short, but "
+                                    "the database holds data; put back the copy of its six "
+                                    "files.\n"));
+  EXPECT_TRUE(database() == damaged);
+}
+
+TEST_F(Transfer, AnExportThatCannotTellFreedRecordsFromMessagesSaysSo) {
+  fill_database();
+  // The list of free records begins beyond the end of the file.
+  drive_.write("trkmsg.db", patched(drive_.read("trkmsg.db"), 0, dword(9)));
+  RunResult check = run("ledgout");
+  EXPECT_EQ(check.status, 1);
+  EXPECT_THAT(check.out, EndsWith("Exporting messages to TRKMSG.DBF...\n"
+                                  "Error!  The tracking database is damaged; TRKMSG.DBF holds only "
+                                  "the messages of its area index, as the list of free records is "
+                                  "broken.\n"));
+  EXPECT_EQ(drive_.read("trkmsg.dbf"),
+            quoted_text(message_line("2", "A") + message_line("1", "b")));
+  check = run("ledgout", {"-"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_THAT(check.out, HasSubstr("Validating message records\n"
+                                   "Error!  The list of free records is broken!\n"));
+  const RunResult refused = ledgin("", "", message_line("3", "A"));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_THAT(refused.out, EndsWith("the tracking database needs the check of LEDGOUT -.\n"));
+}
+
 TEST_F(Transfer, AnImportKilledAtAnyWriteIsRefusedOnlyOverDamageAndLosesNothing) {
   // More messages than the data file grows by at a time, so that a kill can leave a whole run of
   // room that no record took yet.
