@@ -7,6 +7,7 @@
 #include "btree/trackc.h"
 #include "ctlc/compiler.h"
 #include "ctlc/cut_short.h"
+#include "support/memory.h"
 
 namespace velmora::ctlc {
 namespace {
@@ -97,9 +98,19 @@ void owners_put_back(Compiler& c) {
   if (file_exists(kCopyBeingMade)) file_remove(kCopyBeingMade);
   if (!file_exists(kAreaTreeCopy)) return;
   print("Putting back %s as it was before a run that was stopped.\n", to_upper(kAreaTree));
-  if (put_back()) return;
+  const BtStatus copy = check_area_tree(kAreaTreeCopy);
+  if (copy == BtStatus::kNoMemory) fatal_no_memory();
+  // A damaged copy would leave the tree worse than the stopped run did, and hide that it is.
+  if (copy != BtStatus::kReadFailed && put_back()) return;
   c.tracking.checked = true;
   c.tracking.failed = true;
+  if (copy == BtStatus::kReadFailed) {
+    print("\n\aError!  %s is damaged, so %s is not put back from it.\nPut back the copy of the "
+          "tracking database that you kept (the files TRK*.DB and TRK*.I0?), delete %s, then run "
+          "GRALT again.\n",
+          to_upper(kAreaTreeCopy), to_upper(kAreaTree), to_upper(kAreaTreeCopy));
+    return;
+  }
   print("\n\aError!  Can't put back %s from %s!\nRun GRALT again once the cause is put right.\n",
         to_upper(kAreaTree), to_upper(kAreaTreeCopy));
 }
