@@ -112,6 +112,17 @@ void add_news(const ExampleBoard& board) {
   give_new_owner(board);
 }
 
+void PrintTo(const BoardRun& run, std::ostream* out) {
+  *out << '"' << run.command << '"' << (run.after != nullptr ? " after a kill" : "");
+}
+
+std::vector<BoardRun> board_runs() {
+  std::vector<BoardRun> runs;
+  for (const char* command : kBoardCommands) runs.push_back({command});
+  for (const FinishingRun& run : kFinishingRuns) runs.push_back({run.command, &run});
+  return runs;
+}
+
 Files kill_leaving(const ExampleBoard& board, const FinishingRun& run) {
   if (run.news != nullptr) run.news(board);
   const Files before = board.files();

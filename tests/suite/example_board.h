@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -98,6 +99,18 @@ inline constexpr FinishingRun kFinishingRuns[] = {
     {"folkshift -l", "user$$$.wrk"},
     {"gralt vel -x -2a -u", "trkarea.i$$", give_new_owner},
 };
+
+/// A command of the board, run as it stands or after a kill of that command that left it work to
+/// finish.
+struct BoardRun {
+  const char* command;
+  const FinishingRun* after = nullptr;
+};
+
+void PrintTo(const BoardRun& run, std::ostream* out);
+
+/// Each of kBoardCommands, then each of kFinishingRuns.
+std::vector<BoardRun> board_runs();
 
 /// Gives the news, then leaves the board as a SIGKILL leaves it halfway through the writes of the
 /// run after which the leftover is there and not empty, and returns the files as they were before
