@@ -118,10 +118,11 @@ void owners_put_back(Compiler& c) {
   c.tracking.checked = true;
   c.tracking.failed = true;
   if (copy == BtStatus::kReadFailed) {
-    print("\n\aError!  %s is damaged, so %s is not put back from it.\nPut back the copy of the "
-          "tracking database that you kept (the files TRK*.DB and TRK*.I0?), delete %s, then run "
-          "GRALT again.\n",
-          to_upper(kAreaTreeCopy), to_upper(kAreaTree), to_upper(kAreaTreeCopy));
+    print(
+        "\n\aError!  %s is damaged, so %s is not put back from it.\nPut back the copy of the "
+        "tracking database that you kept (the files TRK*.DB and TRK*.I0?), delete %s, then run "
+        "GRALT again.\n",
+        to_upper(kAreaTreeCopy), to_upper(kAreaTree), to_upper(kAreaTreeCopy));
     return;
   }
   print("\n\aError!  Can't put back %s from %s!\nRun GRALT again once the cause is put right.\n",
