@@ -83,6 +83,9 @@ class BTree : public BlkIoBuf {
 
   /// The last failure. `open`, `lookup` and the removals clear it as they start.
   BtStatus status() const { return open_ ? status_ : BtStatus::kClosedOrEmpty; }
+  /// While closed, why the last `open` failed: `kReadFailed` for a header that is no tree's,
+  /// `kNoMemory`, or `kOk` when no file could be opened.
+  BtStatus open_failure() const { return open_ ? BtStatus::kOk : status_; }
 
   /// The next key that matches, or with an empty `key` the next of all. Without a path the search
   /// starts afresh. The result is valid until the next operation on the tree. It is empty at the

@@ -104,6 +104,23 @@ std::string_view priority_name(const TrackRecord& record) {
   return kPriorityNames[priority < kPriorityNames.size() ? priority : kUnknownPriority];
 }
 
+BtStatus check_area_tree(std::string_view path) {
+  BTree tree;
+  if (!tree.open(path, compare_area_key, compare_area_key, sizeof(AreaOwnerRecord), false,
+                 kAreaTreeOrder, true)) {
+    const BtStatus failure = tree.open_failure();
+    return failure == BtStatus::kOk ? BtStatus::kClosedOrEmpty : failure;
+  }
+  // Keys of another size are no area tree's.
+  if (!tree.expect_keys(sizeof(AreaOwnerRecord), are_terminated<TrackedArea, OwnerId>)) {
+    return BtStatus::kReadFailed;
+  }
+  const std::optional<u32> held = tree.keys_held();
+  const BtStatus status = held == tree.count() ? BtStatus::kOk : tree.status();
+  tree.close();
+  return status == BtStatus::kOk || status == BtStatus::kNoMemory ? status : BtStatus::kReadFailed;
+}
+
 bool Track::open(std::string_view base, bool create) {
   if (open_) return false;
   const std::string stem(base);

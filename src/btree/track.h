@@ -56,6 +56,11 @@ static_assert(sizeof(AreaOwnerRecord) == 69);
 /// no other program may change the tree until then.
 inline constexpr std::string_view kAreaTreeCopySuffix = "area.i$$";
 
+/// Walks a file of an area tree, such as GRALT's copy, to its end: `kOk` when it holds the keys
+/// that it counts, `kClosedOrEmpty` when it cannot be opened, `kNoMemory`, and else `kReadFailed`,
+/// for a tree that is damaged.
+BtStatus check_area_tree(std::string_view path);
+
 /// Every key of the database sorts by the text that it begins with, without regard to case.
 int compare_message_key(ConstBytes a, ConstBytes b);
 inline constexpr KeyCompare compare_owner_key = compare_message_key;

@@ -1,12 +1,15 @@
 #include "ctlc/area_owner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <string>
 
 #include "btree/trackc.h"
 #include "ctlc/compiler.h"
 #include "ctlc/cut_short.h"
+#include "dos/error.h"
+#include "support/memory.h"
 
 namespace velmora::ctlc {
 namespace {
@@ -27,6 +30,17 @@ void report_damage(Compiler& c, std::string_view finding) {
              "TRK*.DB and TRK*.I0?), then run GRALT again.\n",
              finding);
   c.tracking.failed = true;
+}
+
+/// The database gives memory that ran out as an open that failed. The owners would then be left
+/// out as if a node held the database, so the run ends as when memory runs out anywhere else.
+TrackHandle open_database() {
+  errno = 0;
+  TrackHandle track = trk_open(kTrackingBase, true);
+  // The host's allocator says ENOMEM, and the DOS layer error 8, which no DOS error is numbered as
+  // the other.
+  if (!track && (errno == ENOMEM || errno == dos::kOutOfMemory)) fatal_no_memory();
+  return track;
 }
 
 /// A tree that holds another number of keys than it counts has lost some, or has been written in
@@ -52,7 +66,7 @@ void check_database(Compiler& c) {
                                      "holds data.",
                                      to_upper(left.left), left.missing ? "missing" : "cut short"));
   }
-  TrackHandle track = trk_open(kTrackingBase, true);
+  TrackHandle track = open_database();
   c.tracking.writable =
       !track || (holds_its_count(c, *trk_owner_tree(*track), "owners", tracking_file("own.i00")) &&
                  holds_its_count(c, *trk_area_tree(*track), "areas", kAreaTree));
@@ -97,16 +111,27 @@ void owners_put_back(Compiler& c) {
   if (file_exists(kCopyBeingMade)) file_remove(kCopyBeingMade);
   if (!file_exists(kAreaTreeCopy)) return;
   print("Putting back %s as it was before a run that was stopped.\n", to_upper(kAreaTree));
-  if (put_back()) return;
+  const BtStatus copy = check_area_tree(kAreaTreeCopy);
+  if (copy == BtStatus::kNoMemory) fatal_no_memory();
+  // A damaged copy would leave the tree worse than the stopped run did, and hide that it is.
+  if (copy != BtStatus::kReadFailed && put_back()) return;
   c.tracking.checked = true;
   c.tracking.failed = true;
+  if (copy == BtStatus::kReadFailed) {
+    print(
+        "\n\aError!  %s is damaged, so %s is not put back from it.\nPut back the copy of the "
+        "tracking database that you kept (the files TRK*.DB and TRK*.I0?), delete %s, then run "
+        "GRALT again.\n",
+        to_upper(kAreaTreeCopy), to_upper(kAreaTree), to_upper(kAreaTreeCopy));
+    return;
+  }
   print("\n\aError!  Can't put back %s from %s!\nRun GRALT again once the cause is put right.\n",
         to_upper(kAreaTree), to_upper(kAreaTreeCopy));
 }
 
 void owner_record(Compiler& c, std::string_view area, std::string_view owner) {
   if (!c.tracking.checked) check_database(c);
-  TrackHandle track = c.tracking.writable ? trk_open(kTrackingBase, true) : nullptr;
+  TrackHandle track = c.tracking.writable ? open_database() : nullptr;
   bool recorded = false;
   if (track) {
     const AreaOwnerRecord key = area_key(area, owner);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <iterator>
+#include <new>
 
 #include "support/dsearch.h"
 #include "support/file.h"
@@ -121,6 +122,9 @@ enum class Outcome {
   kDone,
   kTakenBack,
   kStuck,  ///< a file could not be renamed back: the steps up to it are still taken, and named
+  /// DOS had no memory to look for a name, and so could take no step back either. The files are as
+  /// a run that was cut short there leaves them.
+  kNoMemory,
 };
 
 /// Takes the steps of the plan from `taken` on. When one fails, takes back every step of the plan
@@ -131,6 +135,7 @@ Outcome take_steps(Plan plan, std::size_t taken) {
     if (takes(plan, taken) && !move_file(it.from, it.to)) break;
   }
   if (taken == kSteps) return Outcome::kDone;
+  if (errno == dos::kOutOfMemory) return Outcome::kNoMemory;
 
   const Step& failed = kInstall[taken];
   if (failed.sets_aside) {
@@ -199,6 +204,7 @@ void NewUserFile::install(char letter, const Progress& progress) {
     case Outcome::kDone: break;
     case Outcome::kTakenBack: work.remove(); exit_program(1);
     case Outcome::kStuck: kept_ = true; exit_program(1);
+    case Outcome::kNoMemory: kept_ = true; throw std::bad_alloc();
   }
   kept_ = true;
   remove_set_aside(plan);
@@ -225,6 +231,7 @@ bool finish_install(const WorkHeader& earlier) {
           earlier.letter);
       return false;
     case Outcome::kStuck: exit_program(1);
+    case Outcome::kNoMemory: throw std::bad_alloc();
   }
   remove_set_aside(plan);
   print("The user file that an earlier -%c made is now in place.\n", earlier.letter);

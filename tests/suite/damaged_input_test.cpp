@@ -24,14 +24,15 @@ struct Row {
   const char* command;
   const char* files;  ///< in "vel"; each run damages one of them
   int rarity = 1;     ///< a command that waits is run only once in so many times
+  /// The run finishes the work of this one, which was killed first and left a file to damage.
+  const FinishingRun* after = nullptr;
+  /// Ends with status 0 after a run that did: the run passed nothing broken off as sound.
+  const char* check = nullptr;
 };
 
 std::ostream& operator<<(std::ostream& out, const Row& row) {
-  return out << row.command << " on " << row.files;
+  return out << row.command << " on " << row.files << (row.after != nullptr ? " after a kill" : "");
 }
-
-constexpr const char* kTrackingFiles =
-    "trkmsg.db trkmsg.i00 trkmsg.i01 trkmsg.i02 trkown.i00 trkarea.i00";
 
 constexpr Row kRows[] = {
     {"gralt vel -x -2a -u", "system.ctl"},
@@ -57,6 +58,9 @@ constexpr Row kRows[] = {
     {"folkshift -n", "user.bbs"},
     {"folkshift -p", "user.bbs"},
     {"folkshift -s -l -3 -d -dIda", "user.bbs user.idx"},
+    {"folkshift -q", "user$$$.wrk", 1, &kFinishingRuns[0]},
+    {"folkshift -l", "user$$$.wrk", 1, &kFinishingRuns[1]},
+    {"gralt vel -x -2a -u", "trkarea.i$$", 1, &kFinishingRuns[2], "ledgout -"},
     {"ledgin", "trkown.dbf trkarea.dbf trkmsg.dbf"},
     {"ledgin", kTrackingFiles},
     {"ledgout -", kTrackingFiles},
@@ -146,6 +150,7 @@ TEST_P(DamagedInput, NeverCrashesOrHangsAProgram) {
   const Row& row = GetParam();
   const ExampleBoard board;
   add_samples(board);
+  if (row.after != nullptr) kill_leaving(board, *row.after);
   const Files sound = board.files();
   const std::string_view command = row.command;
   const int file_count = 1 + static_cast<int>(std::ranges::count(std::string_view(row.files), ' '));
@@ -172,6 +177,10 @@ TEST_P(DamagedInput, NeverCrashesOrHangsAProgram) {
         << result.out << result.err;
     for (const auto& [written, content] : board.files()) {
       ASSERT_LT(content.size(), kRunawayBytes) << written;
+    }
+    if (row.check != nullptr && result.status == 0) {
+      const RunResult check = board.run_command(row.check, options);
+      ASSERT_EQ(check.status, 0) << result.out << row.check << ":\n" << check.out;
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "suite/example_board.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -108,6 +109,45 @@ void add_news(const ExampleBoard& board) {
   board.write("vel/msg/lobby/4.msg", board.read("vel/msg/lobby/2.msg"));
   board.write("vel/msg/birds/3.msg", board.read("vel/msg/birds/2.msg"));
   board.write("vel/trkmsg.dbf", kNewTrackedMessage);
+  give_new_owner(board);
+}
+
+void PrintTo(const BoardRun& run, std::ostream* out) {
+  *out << '"' << run.command << '"' << (run.after != nullptr ? " after a kill" : "");
+}
+
+std::vector<BoardRun> board_runs() {
+  std::vector<BoardRun> runs;
+  for (const char* command : kBoardCommands) runs.push_back({command});
+  for (const FinishingRun& run : kFinishingRuns) runs.push_back({run.command, &run});
+  return runs;
+}
+
+Files kill_leaving(const ExampleBoard& board, const FinishingRun& run) {
+  if (run.news != nullptr) run.news(board);
+  const Files before = board.files();
+  const std::string leftover = "vel/" + std::string(run.leftover);
+  const auto killed_at = [&](int at) {
+    board.restore(before);
+    return ExampleBoard::run_command(run.command, {.trap = WriteTrap{at, SIGKILL}}).writes < 0;
+  };
+  std::vector<int> leaving;
+  for (int at = 1; killed_at(at); ++at) {
+    if (board.exists(leftover) && !board.read(leftover).empty()) leaving.push_back(at);
+  }
+  if (leaving.empty()) {
+    throw std::runtime_error(std::string(run.command) + " never leaves " + run.leftover);
+  }
+  killed_at(leaving[leaving.size() / 2]);
+  return before;
+}
+
+void give_new_owner(const ExampleBoard& board) {
+  constexpr std::string_view kOld = "Owner           IDA";
+  std::string areas = board.read("vel/areas.ctl");
+  if (const std::size_t at = areas.find(kOld); at != std::string::npos) {
+    board.write("vel/areas.ctl", areas.replace(at, kOld.size(), "Owner           UNA"));
+  }
 }
 
 }  // namespace velmora::test

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,6 +60,12 @@ std::vector<std::string> torn(const Files& before, const Files& whole, const Fil
 inline constexpr const char* kNewTrackedMessage =
     R"("NEW","IDA","Help","41","0","2","03/07/1995","10:20:44")";
 
+class ExampleBoard;
+
+/// Gives the Vortel area another owner, whom GRALT records in the tracking database, unless it
+/// has that one already.
+void give_new_owner(const ExampleBoard& board);
+
 class ExampleBoard : public TempDrive {
  public:
   /// Runs example/setup, and throws if that fails. The working directory is then "vel".
@@ -78,9 +85,41 @@ class ExampleBoard : public TempDrive {
   std::string setup_output_;
 };
 
+/// Runs that finish the work of an earlier run of theirs that was killed, and the file in "vel"
+/// that the killed run left for them.
+struct FinishingRun {
+  const char* command;
+  const char* leftover;
+  /// What the killed run was given to do, if the board as it stands gives it nothing.
+  void (*news)(const ExampleBoard& board) = nullptr;
+};
+
+inline constexpr FinishingRun kFinishingRuns[] = {
+    {"folkshift -q", "user$$$.wrk"},
+    {"folkshift -l", "user$$$.wrk"},
+    {"gralt vel -x -2a -u", "trkarea.i$$", give_new_owner},
+};
+
+/// A command of the board, run as it stands or after a kill of that command that left it work to
+/// finish.
+struct BoardRun {
+  const char* command;
+  const FinishingRun* after = nullptr;
+};
+
+void PrintTo(const BoardRun& run, std::ostream* out);
+
+/// Each of kBoardCommands, then each of kFinishingRuns.
+std::vector<BoardRun> board_runs();
+
+/// Gives the news, then leaves the board as a SIGKILL leaves it halfway through the writes of the
+/// run after which the leftover is there and not empty, and returns the files as they were before
+/// that run. Throws when there is none.
+Files kill_leaving(const ExampleBoard& board, const FinishingRun& run);
+
 /// What has happened since the programs last ran: more strings in the language, new display
-/// source and art, new mail in both *.msg areas, and a message to import into the tracking
-/// database.
+/// source and art, new mail in both *.msg areas, a message to import into the tracking database,
+/// and a new owner for the Vortel area.
 void add_news(const ExampleBoard& board);
 
 }  // namespace velmora::test

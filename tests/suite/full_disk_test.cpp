@@ -9,20 +9,23 @@ namespace {
 
 using ::testing::ContainsRegex;
 
-class FullDisk : public ::testing::TestWithParam<const char*> {};
+class FullDisk : public ::testing::TestWithParam<BoardRun> {};
 
 TEST_P(FullDisk, EndsWithAMessageAndAFailureUnlessEveryByteFitted) {
+  const BoardRun& run = GetParam();
   const ExampleBoard board;
   board.write("vel/trkmsg.dbf", kNewTrackedMessage);
+  if (run.after != nullptr) kill_leaving(board, *run.after);
   const Files before = board.files();
-  ASSERT_EQ(board.run_command(GetParam()).status, 0);
+  ASSERT_EQ(board.run_command(run.command).status, 0);
   const Files whole = board.files();
 
   for (const rlim_t room : {0U, 3U, 50U, 300U, 1000U, 1500U, 4000U}) {
     board.restore(before);
-    const RunResult result = board.run_command(GetParam(), {.file_size_limit = room});
+    const RunResult result = board.run_command(run.command, {.file_size_limit = room});
     SCOPED_TRACE("room for " + std::to_string(room) + " bytes in a file:\n" + result.out);
-    if (result.status == 0 && room != 0) {
+    // What a run that finishes another has left may be renames alone, which take no room.
+    if (result.status == 0 && (room != 0 || run.after != nullptr)) {
       EXPECT_TRUE(board.files() == whole);
     } else {
       EXPECT_EQ(result.status, 1);
@@ -31,7 +34,7 @@ TEST_P(FullDisk, EndsWithAMessageAndAFailureUnlessEveryByteFitted) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, FullDisk, ::testing::ValuesIn(kBoardCommands));
+INSTANTIATE_TEST_SUITE_P(Programs, FullDisk, ::testing::ValuesIn(board_runs()));
 
 }  // namespace
 }  // namespace velmora::test

@@ -30,9 +30,13 @@ struct Row {
   const char* catch_up = "";
   /// In "vel": area data files that a run which ends with an error leaves unfinished.
   const char* unfinished = "";
+  /// The run finishes the work of this one, which was killed first.
+  const FinishingRun* after = nullptr;
 };
 
-std::ostream& operator<<(std::ostream& out, const Row& row) { return out << row.command; }
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+  return out << row.command << (row.after != nullptr ? " after a kill" : "");
+}
 
 constexpr Row kRows[] = {
     {.command = "gralt vel -x -2a -u",
@@ -41,7 +45,8 @@ constexpr Row kRows[] = {
               "msg/help.vti",
      .stale = "vel.prm access.dat colours.dat protocol.vel marea.dat marea.idx farea.dat farea.idx "
               "area.dat area.ndx area.idx menus/main.mnu menus/message.mnu",
-     .passed_over = kTrackingFiles,  // an area's owner is not registered, without a word
+     .passed_over = kTrackingFiles,  // an area's new owner is not recorded
+     .warning = "Warning!  Can't record the owner of area Help in the tracking database!\n",
      .unfinished = "marea.dat farea.dat"},
     {"gralt vel -m", "menus/main.mnu menus/message.mnu", "menus/main.mnu menus/message.mnu"},
     {"zando lang/english -p -s -d",
@@ -59,6 +64,15 @@ constexpr Row kRows[] = {
     {"kivett @echotoss.log local", "", "", "echotoss.log", "Warning:  "},
     {"folkshift -q", "user.bbs user.idx user$$$.bbs user$$$.idx", "user$$$.bbs user$$$.idx"},
     {"folkshift -l", "user.bbs user.idx"},
+    {.command = "folkshift -q",
+     .files = "user.bbs user.bak user$$$.idx user$$$.wrk",
+     .after = &kFinishingRuns[0]},
+    {.command = "folkshift -l",
+     .files = "user.bbs user.idx user$$$.wrk",
+     .after = &kFinishingRuns[1]},
+    {.command = "gralt vel -x -2a -u",
+     .files = "trkarea.i00 trkarea.i$$",
+     .after = &kFinishingRuns[2]},
     {"ledgin", kTrackingFiles},
     {"ledgout -", "trkmsg.dbf trkown.dbf trkarea.dbf", "trkmsg.dbf trkown.dbf trkarea.dbf"},
     {"pinlast msg/lobby 400", "msg/lobby/lastread.bbs"},
@@ -108,6 +122,17 @@ std::optional<std::string> content(const Files& files, const std::string& name) 
   return found == files.end() ? std::nullopt : std::optional(found->second);
 }
 
+/// What a run of GRALT that ended with an error leaves for its next run to put back: the copy of
+/// the area tree that it made before it recorded owners, or the tree that it put back from a copy
+/// that it could not then remove.
+bool is_left_to_put_back(const Files& before, const Files& after, std::string_view name) {
+  const std::optional<std::string> copy = content(after, "trkarea.i$$");
+  if (!copy) return false;
+  return (name == "trkarea.i$$" && copy == content(before, "trkarea.i00")) ||
+         (name == "trkarea.i00" && copy == content(before, "trkarea.i$$") &&
+          content(after, "trkarea.i00") == copy);
+}
+
 class HeldFiles : public ::testing::TestWithParam<Row> {};
 
 TEST_P(HeldFiles, AProgramGoesOnRightOrRefusesAndChangesNothing) {
@@ -115,6 +140,7 @@ TEST_P(HeldFiles, AProgramGoesOnRightOrRefusesAndChangesNothing) {
   const ExampleBoard board;
   add_news(board);
   for (const std::string& name : words_of(row.stale)) board.write("vel/" + name, "stale\r\n");
+  const Files first = row.after != nullptr ? kill_leaving(board, *row.after) : board.files();
   const Files before = board.files();
   ASSERT_EQ(board.run_command(row.command).status, 0);
   const Files whole = board.files();
@@ -136,8 +162,10 @@ TEST_P(HeldFiles, AProgramGoesOnRightOrRefusesAndChangesNothing) {
                    result.out + result.err);
       if (std::ranges::find(passed_over, name) != passed_over.end()) {
         EXPECT_EQ(result.status, 0);
-        EXPECT_THAT(result.out, HasSubstr(row.warning));
-        EXPECT_EQ(content(after, name), content(before, name));
+        if (content(after, name) != content(whole, name)) {
+          EXPECT_THAT(result.out, HasSubstr(row.warning));
+          EXPECT_EQ(content(after, name), content(before, name));
+        }
         EXPECT_THAT(torn(before, whole, after), ElementsAre());
       } else if (result.status == 0) {
         if (*row.catch_up != '\0' && !changes(whole, after).empty()) {
@@ -151,11 +179,17 @@ TEST_P(HeldFiles, AProgramGoesOnRightOrRefusesAndChangesNothing) {
         EXPECT_THAT(result.out, ContainsRegex("[Ee]rror|Can't"));
         EXPECT_EQ(content(after, name), content(before, name));
         std::vector<std::string> torn_files = torn(before, whole, after);
+        // A run that finishes another may instead take back what that one did.
+        const std::vector<std::string> torn_from_first = torn(first, whole, after);
+        std::erase_if(torn_files, [&](const std::string& file) {
+          return std::ranges::find(torn_from_first, file) == torn_from_first.end();
+        });
         std::erase_if(torn_files, [&](const std::string& file) {
           const std::vector<std::string> unfinished = words_of(row.unfinished);
           const std::string in_vel = file.substr(4);
-          return std::ranges::find(unfinished, in_vel) != unfinished.end() &&
-                 is_unfinished(whole, after, in_vel);
+          return (std::ranges::find(unfinished, in_vel) != unfinished.end() &&
+                  is_unfinished(whole, after, in_vel)) ||
+                 is_left_to_put_back(before, after, in_vel);
         });
         EXPECT_THAT(torn_files, ElementsAre());
       }

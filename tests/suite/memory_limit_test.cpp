@@ -83,11 +83,12 @@ bool ends_with_one_of(std::string_view out, std::string_view whole_out, const Ro
   });
 }
 
-class MemoryLimit : public ::testing::TestWithParam<const char*> {};
+class MemoryLimit : public ::testing::TestWithParam<BoardRun> {};
 
 TEST_P(MemoryLimit, EndsWithTheMessageForMemoryAndAFailureUnlessEverythingFitted) {
   if (kSanitized) GTEST_SKIP() << "a sanitizer reserves far more address space than a run needs";
-  const auto row = std::ranges::find(kRows, std::string_view(GetParam()), &Row::command);
+  const char* const command = GetParam().command;
+  const auto row = std::ranges::find(kRows, std::string_view(command), &Row::command);
   ASSERT_NE(row, std::end(kRows)) << "no row says what this program prints";
   const ExampleBoard board;
   board.write("vel/trkmsg.dbf", kNewTrackedMessage);
@@ -95,17 +96,18 @@ TEST_P(MemoryLimit, EndsWithTheMessageForMemoryAndAFailureUnlessEverythingFitted
   for (const char* area : {"lobby", "birds"}) {
     board.write(std::string("vel/msg/") + area + "/scanfile.dat", std::string(4, '\0'));
   }
+  if (GetParam().after != nullptr) kill_leaving(board, *GetParam().after);
   const Files before = board.files();
-  const RunResult whole_run = board.run_command(GetParam());
+  const RunResult whole_run = board.run_command(command);
   ASSERT_EQ(whole_run.status, 0);
   const Files whole = board.files();
   board.restore(before);
 
   // From what the loader needs, page by page, until a run has all that it needs.
   bool done = false;
-  for (rlim_t limit = loader_needs(GetParam()); !done && limit < kMostToTry; limit += kPage) {
+  for (rlim_t limit = loader_needs(command); !done && limit < kMostToTry; limit += kPage) {
     board.restore(before);
-    const RunResult result = run_within(GetParam(), limit);
+    const RunResult result = run_within(command, limit);
     SCOPED_TRACE("address space of " + std::to_string(limit) + " bytes: status " +
                  std::to_string(result.status) + "\n" + result.out + result.err);
     if (result.status == 0) {
@@ -119,7 +121,7 @@ TEST_P(MemoryLimit, EndsWithTheMessageForMemoryAndAFailureUnlessEverythingFitted
   EXPECT_TRUE(done);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, MemoryLimit, ::testing::ValuesIn(kBoardCommands));
+INSTANTIATE_TEST_SUITE_P(Programs, MemoryLimit, ::testing::ValuesIn(board_runs()));
 
 }  // namespace
 }  // namespace velmora::test
