@@ -21,6 +21,12 @@ u32 record_number_of(ConstBytes index_key) {
   return record_from<le32>(index_key.last(sizeof(le32)));
 }
 
+std::string table_data_file(std::string_view path) { return format_text("%s.db", path); }
+
+std::string table_index_file(std::string_view path, std::size_t key) {
+  return format_text("%s.i%02x", path, key);
+}
+
 bool is_blank(ConstBytes record) {
   return std::ranges::all_of(record, [](std::byte b) { return b == std::byte{}; });
 }
@@ -94,7 +100,7 @@ bool DBase::open_data_file(std::string_view path, std::size_t record_length, boo
     return false;
   }
   const auto size = static_cast<u16>(record_length);
-  const std::string name = format_text("%s.db", path);
+  const std::string name = table_data_file(path);
   if (const Found found = open_existing(name); found != Found::kFile) {
     if (found == Found::kError || !create) return false;
     // Keys that have outlived their data file would come to name the wrong records.
@@ -110,7 +116,7 @@ bool DBase::open_data_file(std::string_view path, std::size_t record_length, boo
 bool DBase::open_index(BTree& index, std::string_view path, std::size_t i, bool create, u16 order) {
   const FieldDesc& field = key_fields_[i];
   const std::size_t key_size = field.size + sizeof(le32);
-  return index.open(format_text("%s.i%02x", path, i), field.compare, field.compare2,
+  return index.open(table_index_file(path, i), field.compare, field.compare2,
                     static_cast<u16>(key_size), create, order, true) &&
          index.expect_keys(key_size, field.check);
 }

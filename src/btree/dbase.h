@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,10 @@ u32 record_number_of(ConstBytes index_key);
 
 /// True for a record of zeros, which holds nothing.
 bool is_blank(ConstBytes record);
+
+/// The files of the record table at `path`: its data file, and the index of each key field.
+std::string table_data_file(std::string_view path);
+std::string table_index_file(std::string_view path, std::size_t key);
 
 /// A value for each key field, in order. One that is empty, or left off the end, is not given.
 using DbKeys = std::span<const ConstBytes>;

@@ -124,10 +124,11 @@ BtStatus check_area_tree(std::string_view path) {
 bool Track::open(std::string_view base, bool create) {
   if (open_) return false;
   const std::string stem(base);
-  open_ = messages_.open(stem + "msg", kMessageFields, create, kMessageIndexOrder) == 0 &&
-          open_tree<OwnerRecord>(owners_, stem + "own.i00", compare_owner_key,
+  open_ = messages_.open(stem + std::string(kMessageTableSuffix), kMessageFields, create,
+                         kMessageIndexOrder) == 0 &&
+          open_tree<OwnerRecord>(owners_, stem + std::string(kOwnerTreeSuffix), compare_owner_key,
                                  are_terminated<OwnerId, OwnerName>, create, kOwnerTreeOrder) &&
-          open_tree<AreaOwnerRecord>(areas_, stem + "area.i00", compare_area_key,
+          open_tree<AreaOwnerRecord>(areas_, stem + std::string(kAreaTreeSuffix), compare_area_key,
                                      are_terminated<TrackedArea, OwnerId>, create, kAreaTreeOrder);
   if (!open_) close();
   return open_;

@@ -36,6 +36,16 @@ static_assert(sizeof(TrackRecord) == 101);
 inline constexpr std::size_t kTrackIdIndex = 0;
 inline constexpr std::size_t kTrackOwnerIndex = 1;
 inline constexpr std::size_t kTrackLocationIndex = 2;
+inline constexpr std::size_t kTrackIndexes = 3;
+
+/// The board's tracking database, in the working directory: the files of its names begin so.
+inline constexpr std::string_view kTrackingBase = "trk";
+
+// What each file of a database adds to its base: the message table (a record table, with the
+// indexes above), the owner tree and the area tree.
+inline constexpr std::string_view kMessageTableSuffix = "msg";
+inline constexpr std::string_view kOwnerTreeSuffix = "own.i00";
+inline constexpr std::string_view kAreaTreeSuffix = "area.i00";
 
 /// A key of the owner tree, base + "own.i00".
 struct OwnerRecord {

@@ -14,13 +14,11 @@
 namespace velmora::ctlc {
 namespace {
 
-constexpr std::string_view kTrackingBase = "TRK";
-
 std::string tracking_file(std::string_view suffix) {
   return std::string(kTrackingBase).append(suffix);
 }
 
-const std::string kAreaTree = tracking_file("area.i00");
+const std::string kAreaTree = tracking_file(kAreaTreeSuffix);
 const std::string kAreaTreeCopy = tracking_file(kAreaTreeCopySuffix);
 const std::string kCopyBeingMade = tracking_file("area.$$$");
 
@@ -67,9 +65,9 @@ void check_database(Compiler& c) {
                                      to_upper(left.left), left.missing ? "missing" : "cut short"));
   }
   TrackHandle track = open_database();
-  c.tracking.writable =
-      !track || (holds_its_count(c, *trk_owner_tree(*track), "owners", tracking_file("own.i00")) &&
-                 holds_its_count(c, *trk_area_tree(*track), "areas", kAreaTree));
+  c.tracking.writable = !track || (holds_its_count(c, *trk_owner_tree(*track), "owners",
+                                                   tracking_file(kOwnerTreeSuffix)) &&
+                                   holds_its_count(c, *trk_area_tree(*track), "areas", kAreaTree));
 }
 
 /// Copies the tree under a name of its own, so that a copy is never found half made.

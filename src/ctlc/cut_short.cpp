@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "btree/btree.h"
+#include "btree/dbase.h"
 #include "btree/track.h"
 #include "support/files.h"
 
@@ -15,8 +16,7 @@ namespace {
 bool begins_with_zeros(std::string_view name, u32 length) {
   std::vector<std::byte> start(std::min(length, file_size(name)));
   File file(name, kOpenReadOnly | kOpenBinary);
-  return file && file.read_exact(start) &&
-         std::ranges::all_of(start, [](std::byte b) { return b == std::byte{}; });
+  return file && file.read_exact(start) && is_blank(start);
 }
 
 }  // namespace
@@ -53,13 +53,26 @@ FileState tree_file_state(std::string_view name) {
                                                            : FileState::kEmpty;
 }
 
-std::vector<SetFile> tracking_files(std::string_view base) {
+std::vector<SetFile> table_files(std::string_view path, u32 record_length, std::size_t keys) {
   std::vector<SetFile> files;
-  const std::string table = std::string(base).append("msg.db");
-  files.push_back({table, table_file_state(table, sizeof(TrackRecord))});
-  for (const char* tree : {"msg.i00", "msg.i01", "msg.i02", "own.i00", "area.i00"}) {
-    const std::string name = std::string(base).append(tree);
-    files.push_back({name, tree_file_state(name)});
+  std::string data = table_data_file(path);
+  const FileState data_state = table_file_state(data, record_length);
+  files.push_back({std::move(data), data_state});
+  for (std::size_t key = 0; key < keys; ++key) {
+    std::string index = table_index_file(path, key);
+    const FileState index_state = tree_file_state(index);
+    files.push_back({std::move(index), index_state});
+  }
+  return files;
+}
+
+std::vector<SetFile> tracking_files(std::string_view base) {
+  std::vector<SetFile> files = table_files(std::string(base).append(kMessageTableSuffix),
+                                           sizeof(TrackRecord), kTrackIndexes);
+  for (const std::string_view tree : {kOwnerTreeSuffix, kAreaTreeSuffix}) {
+    std::string name = std::string(base).append(tree);
+    const FileState state = tree_file_state(name);
+    files.push_back({std::move(name), state});
   }
   return files;
 }

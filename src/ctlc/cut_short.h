@@ -50,6 +50,9 @@ struct CutShortSet {
   explicit operator bool() const { return left.empty(); }
 };
 
+/// The files of the record table at `path`, its data file first, as a creation makes them.
+std::vector<SetFile> table_files(std::string_view path, u32 record_length, std::size_t keys);
+
 /// The six files of the tracking database with that base name, in the order in which a creation
 /// makes them.
 std::vector<SetFile> tracking_files(std::string_view base);

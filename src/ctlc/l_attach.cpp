@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <ctime>
+#include <span>
 #include <vector>
 
 #include "dos/ascii.h"
@@ -32,28 +33,16 @@ constexpr FieldDesc kAttachFields[] = {
 
 #undef VELMORA_ATTACH_FIELD
 
-constexpr std::string_view kAttachFiles[] = {".db", ".i00", ".i01", ".i02"};
-
-/// The table's files, in the order in which a creation makes them.
-std::vector<ctlc::SetFile> attach_files(std::string_view base) {
-  std::vector<ctlc::SetFile> files;
-  for (const std::string_view extension : kAttachFiles) {
-    std::string name = std::string(base).append(extension);
-    const ctlc::FileState state = extension == kAttachFiles[0]
-                                      ? ctlc::table_file_state(name, sizeof(AttachRecord))
-                                      : ctlc::tree_file_state(name);
-    files.push_back({std::move(name), state});
-  }
-  return files;
-}
+/// The fields that have an index: AttachID, UserTo and AreaName.
+constexpr auto kAttachKeys = static_cast<std::size_t>(std::ranges::count_if(
+    kAttachFields, [](const FieldDesc& field) { return field.compare != nullptr; }));
 
 /// The table's files that are known to be missing. A search that fails proves nothing.
-std::vector<std::string> missing_files(std::string_view base) {
+std::vector<std::string> missing_files(std::span<const ctlc::SetFile> files) {
   std::vector<std::string> missing;
-  for (const std::string_view extension : kAttachFiles) {
-    const std::string name = std::string(base).append(extension);
-    if (!dsearch_first(name, dos::kAttrHidden) && errno == dos::kNoMoreFiles) {
-      missing.push_back(name);
+  for (const ctlc::SetFile& file : files) {
+    if (!dsearch_first(file.name, dos::kAttrHidden) && errno == dos::kNoMoreFiles) {
+      missing.push_back(file.name);
     }
   }
   return missing;
@@ -72,19 +61,18 @@ DbHandle attach_open(std::string_view base) {
 bool attach_close(DbHandle table) { return table && db_close(table); }
 
 AttachSetup attach_ensure(std::string_view base) {
-  const std::vector<ctlc::SetFile> files = attach_files(base);
-  const auto lacking = std::ranges::find_if(files, [](const ctlc::SetFile& file) {
-    return file.state == ctlc::FileState::kMissing || file.state == ctlc::FileState::kCutShort;
-  });
-  if (lacking == files.end()) return {};
-  // A new index would hide the attachments that the data file holds.
-  if (files.front().state == ctlc::FileState::kInUse) {
-    return {.made = false, .damaged = lacking->name};
+  const std::vector<ctlc::SetFile> files =
+      ctlc::table_files(base, sizeof(AttachRecord), kAttachKeys);
+  if (std::ranges::none_of(files, [](const ctlc::SetFile& file) {
+        return file.state == ctlc::FileState::kMissing || file.state == ctlc::FileState::kCutShort;
+      })) {
+    return {};
   }
+  // A file lacking beside attachments is left: a new index would hide them.
   if (const ctlc::CutShortSet left = ctlc::clear_cut_short(files); !left) {
     return {.made = false, .damaged = left.beside_data ? left.left : ""};
   }
-  const std::vector<std::string> new_files = missing_files(base);
+  const std::vector<std::string> new_files = missing_files(files);
   if (attach_close(attach_create(base))) return {};
   for (const std::string& name : new_files) file_remove(name);
   return {.made = false};

@@ -120,7 +120,7 @@ bool import_messages(Import& run, Source source) {
 /// A run stopped while it created the database can leave a file of it without its header, which no
 /// later run could open. Such a file goes, to be made afresh, while the database holds nothing.
 void clear_cut_short_creation() {
-  const ctlc::CutShortSet left = ctlc::clear_cut_short(ctlc::tracking_files("trk"));
+  const ctlc::CutShortSet left = ctlc::clear_cut_short(ctlc::tracking_files(kTrackingBase));
   if (left.beside_data) {
     fatal(
         "Error!  %s of the tracking database is cut short, but the database holds data; put back "

@@ -10,7 +10,6 @@
 namespace velmora::tracktools {
 namespace {
 
-constexpr std::string_view kDatabaseBase = "trk";
 constexpr int kStampYearMask = 0x7F;
 
 /// Hands out the values of a line, one after the other.
@@ -74,7 +73,7 @@ std::string line_of_two(std::string_view first, std::string_view second) {
 }  // namespace
 
 bool area_tree_copy_left() {
-  const std::string copy = std::string(kDatabaseBase).append(kAreaTreeCopySuffix);
+  const std::string copy = std::string(kTrackingBase).append(kAreaTreeCopySuffix);
   if (!file_exists(copy)) return false;
   print("Error!  A run of GRALT was stopped, and left %s. Run GRALT again first.\n",
         to_upper(copy));
@@ -82,7 +81,7 @@ bool area_tree_copy_left() {
 }
 
 void open_database(Track& track, bool create) {
-  if (!track.open(kDatabaseBase, create)) fatal("Can't open tracking database!\n");
+  if (!track.open(kTrackingBase, create)) fatal("Can't open tracking database!\n");
 }
 
 void close_database(Track& track) {
