@@ -1,5 +1,6 @@
 #include "msgbase/vt_help.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "msgbase/name_hash.h"
@@ -112,6 +113,10 @@ bool vt_write_base_header(VtAreaData& area, const VtBaseHeader& header) {
   if (!area.data_file.write_at(0, bytes_of(header))) return mapi_fail(kMapiWriteError);
   area.header_on_disk = header;
   return true;
+}
+
+bool vt_header_on_disk(const VtAreaData& area, const VtBaseHeader& header) {
+  return std::ranges::equal(bytes_of(header), bytes_of(area.header_on_disk));
 }
 
 bool vt_check_header(const VtBaseHeader& header) {

@@ -12,6 +12,8 @@ bool vt_write_data(VtAreaData& area, i64 offset, ConstBytes bytes);
 /// Error 9 while another process holds the lock, whose byte is the header's first.
 bool vt_read_base_header(VtAreaData& area, VtBaseHeader& header);
 bool vt_write_base_header(VtAreaData& area, const VtBaseHeader& header);
+/// Whether the header is the one that was last read or written.
+bool vt_header_on_disk(const VtAreaData& area, const VtBaseHeader& header);
 bool vt_check_header(const VtBaseHeader& header);
 void vt_header_to_mem(VtAreaData& area, const VtBaseHeader& header);
 VtBaseHeader vt_mem_to_header(const VtAreaData& area);

@@ -20,14 +20,10 @@ bool lock_region(File& file) {
   return mapi_fail(kMapiLocked);
 }
 
-bool is_as_on_disk(const VtAreaData& area, const VtBaseHeader& header) {
-  return std::ranges::equal(bytes_of(header), bytes_of(area.header_on_disk));
-}
-
 /// Without SHARE even a locked area can change, and then its loaded index is out of date too.
 bool catch_up(VtAreaData& area) {
   const VtBaseHeader known = area.header_on_disk;
-  return vt_refresh_header(area) && (is_as_on_disk(area, known) || vt_idx_reload(area.index));
+  return vt_refresh_header(area) && (vt_header_on_disk(area, known) || vt_idx_reload(area.index));
 }
 
 /// Takes the lock and catches up with what others did before.
@@ -68,7 +64,7 @@ bool vt_excl_begin(VtAreaData& area) {
 bool vt_excl_end(VtAreaData& area) {
   if (!area.fHaveExclusive) return mapi_fail(kMapiNotLocked);
   const VtBaseHeader header = vt_mem_to_header(area);
-  const bool changed = !is_as_on_disk(area, header);
+  const bool changed = !vt_header_on_disk(area, header);
   // Inside a caller's lock the change lasts until the lock ends, when the index is written back.
   const bool lasts = area.area_locks > 0;
   const bool written = (!lasts || vt_keep_unfinished(area, changed)) &&

@@ -119,8 +119,7 @@ bool may_overwrite(const VtAreaData& area, const VtFrame& old) {
 bool settle_end_of_data(VtAreaData& area) {
   if (mapi_params.share_loaded) return true;
   const VtBaseHeader header = vt_mem_to_header(area);
-  return std::ranges::equal(bytes_of(header), bytes_of(area.header_on_disk)) ||
-         vt_write_base_header(area, header);
+  return vt_header_on_disk(area, header) || vt_write_base_header(area, header);
 }
 
 /// Fills the frame of the message that is being replaced with its replacement. Should a write fail
