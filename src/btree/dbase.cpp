@@ -27,10 +27,6 @@ std::string table_index_file(std::string_view path, std::size_t key) {
   return format_text("%s.i%02x", path, key);
 }
 
-bool is_blank(ConstBytes record) {
-  return std::ranges::all_of(record, [](std::byte b) { return b == std::byte{}; });
-}
-
 bool DBase::fail(BtStatus status) {
   status_ = status;
   return false;

@@ -38,9 +38,6 @@ static_assert(sizeof(DbHeader) == 4);
 /// The record that a key of an index names.
 u32 record_number_of(ConstBytes index_key);
 
-/// True for a record of zeros, which holds nothing.
-bool is_blank(ConstBytes record);
-
 /// The files of the record table at `path`: its data file, and the index of each key field.
 std::string table_data_file(std::string_view path);
 std::string table_index_file(std::string_view path, std::size_t key);

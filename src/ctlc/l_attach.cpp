@@ -33,9 +33,10 @@ constexpr FieldDesc kAttachFields[] = {
 
 #undef VELMORA_ATTACH_FIELD
 
-/// The fields that have an index: AttachID, UserTo and AreaName.
-constexpr auto kAttachKeys = static_cast<std::size_t>(std::ranges::count_if(
-    kAttachFields, [](const FieldDesc& field) { return field.compare != nullptr; }));
+/// The leading fields that have a compare routine are the keys, each with an index: AttachID,
+/// UserTo and AreaName.
+constexpr auto kAttachKeys = static_cast<std::size_t>(
+    std::ranges::find(kAttachFields, nullptr, &FieldDesc::compare) - std::begin(kAttachFields));
 
 /// The table's files that are known to be missing. A search that fails proves nothing.
 std::vector<std::string> missing_files(std::span<const ctlc::SetFile> files) {

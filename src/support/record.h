@@ -124,6 +124,11 @@ auto bytes_of(T&& object) {
   }
 }
 
+/// True for bytes that are all zero, as a record that was made room for and never written.
+inline bool is_blank(ConstBytes bytes) {
+  return std::ranges::all_of(bytes, [](std::byte b) { return b == std::byte{}; });
+}
+
 inline std::string_view text_of(ConstBytes bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }

@@ -24,10 +24,6 @@ u32 sum_of_header(const WorkHeader& header) {
   return work_sum(bytes_of(header).first(sizeof header - sizeof header.header_sum));
 }
 
-bool is_blank(const WorkHeader& header) {
-  return std::ranges::all_of(bytes_of(header), [](std::byte b) { return b == std::byte{0}; });
-}
-
 /// The DOS layer needs memory to look for a name, and says when it had none.
 [[noreturn]] void fail_to_open(std::string_view purpose) {
   if (errno == dos::kOutOfMemory) throw std::bad_alloc();
@@ -51,7 +47,7 @@ std::optional<Unfinished> work_file_read() {
     if (errno != 0) fail_to_read();
     header = {};  // its first write, the header of an install, did not get through
   }
-  if (is_blank(header)) {
+  if (is_blank(bytes_of(header))) {
     file.close();
     work_file_remove();
     return std::nullopt;
