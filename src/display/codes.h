@@ -44,6 +44,7 @@ inline constexpr std::string_view kCodeIfKeys = "\x17\x6b\x49";      ///< then k
 inline constexpr std::string_view kCodeIfNotKeys = "\x17\x6b\x4e";
 
 // A jump's operand is the offset of its target, in decimal digits.
+inline constexpr std::string_view kCodeGoto = "\x0f\x56";
 inline constexpr std::size_t kJumpDigits = 5;
 inline constexpr std::size_t kMaxJumpTarget = 99999;
 inline constexpr std::string_view kUnknownTarget = "?????";

@@ -5,6 +5,7 @@
 
 #include "ctlc/menu_cmd.h"
 #include "display/code_reader.h"
+#include "display/labels.h"
 #include "support/strings.h"
 
 namespace velmora::display {
@@ -12,15 +13,11 @@ namespace {
 
 constexpr std::size_t kSplitColumn = 100;
 
-/// The compiler's limit on the jumps that come before a label's definition.
-constexpr std::size_t kMaxJumpsBeforeLabel = 149;
-
-constexpr std::string_view kCodeJump = "\x0fV";
-constexpr std::size_t kJumpLength = kCodeJump.size() + kJumpDigits;
+constexpr std::size_t kJumpLength = kCodeGoto.size() + kJumpDigits;
 
 /// The target of the jump whose code the bytes begin with.
 std::size_t jump_target(std::string_view jump) {
-  return static_cast<std::size_t>(parse_decimal(jump.substr(kCodeJump.size(), kJumpDigits)));
+  return static_cast<std::size_t>(parse_decimal(jump.substr(kCodeGoto.size(), kJumpDigits)));
 }
 
 bool is_sequence(const Code& code) {
@@ -433,7 +430,7 @@ class Decompiler {
     } else {
       words += " goto";
     }
-    add_labels(words, at + kCodeJump.size());
+    add_labels(words, at + kCodeGoto.size());
     words += " " + goto_label(position_ + at, jump_target(jump));
     std::string inside_target;  // no compiled file puts a label there
     add_labels(inside_target, at + kJumpLength - 1);
@@ -441,7 +438,7 @@ class Decompiler {
 
   /// True when a label falls among the digits of a jump at the index of the code, after the first.
   bool label_among_digits(std::size_t at) const {
-    const auto place = jumps_.places().upper_bound(position_ + at + kCodeJump.size());
+    const auto place = jumps_.places().upper_bound(position_ + at + kCodeGoto.size());
     return place != places_end() && place->first < position_ + at + kJumpLength;
   }
 
@@ -503,7 +500,7 @@ void JumpTable::add(std::size_t jump, std::size_t target) {
   Place& place = places_[target];
   // Every jump from before a place comes before every jump from after it.
   const bool from_before = jump < target;
-  if (place.labels.empty() || (from_before && place.jumps_from_before == kMaxJumpsBeforeLabel)) {
+  if (place.labels.empty() || (from_before && place.jumps_from_before == kMaxForwardReferences)) {
     place.labels.push_back({jump, labels_++});
     place.jumps_from_before = 0;
   }
@@ -545,10 +542,10 @@ JumpTable build_jump_table(InStream& input) {
 bool may_hold_jumps(InStream& input) {
   bool after_first = false;  // the block before ended in the code's first byte
   for (std::string_view block = input.read_block(); !block.empty(); block = input.read_block()) {
-    if ((after_first && block.front() == kCodeJump[1]) || block.find(kCodeJump) != block.npos) {
+    if ((after_first && block.front() == kCodeGoto[1]) || block.find(kCodeGoto) != block.npos) {
       return true;
     }
-    after_first = block.back() == kCodeJump[0];
+    after_first = block.back() == kCodeGoto[0];
   }
   return false;
 }

@@ -7,7 +7,6 @@ namespace {
 
 constexpr std::size_t kMaxLabels = 1000;
 constexpr std::size_t kMaxNameLength = 63;
-constexpr std::size_t kMaxForwardReferences = 149;
 
 }  // namespace
 

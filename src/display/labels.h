@@ -12,6 +12,9 @@
 
 namespace velmora::display {
 
+/// The most jumps that may come before a label's definition.
+inline constexpr std::size_t kMaxForwardReferences = 149;
+
 enum class LabelUse : bool { kReference, kDefinition };
 
 class LabelTable {
