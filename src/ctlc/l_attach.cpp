@@ -33,10 +33,12 @@ constexpr FieldDesc kAttachFields[] = {
 
 #undef VELMORA_ATTACH_FIELD
 
-/// The leading fields that have a compare routine are the keys, each with an index: AttachID,
-/// UserTo and AreaName.
-constexpr auto kAttachKeys = static_cast<std::size_t>(
-    std::ranges::find(kAttachFields, nullptr, &FieldDesc::compare) - std::begin(kAttachFields));
+/// The keys, each with an index: the leading fields that have a compare routine, as the record
+/// table counts them. AttachID, UserTo and AreaName.
+std::size_t attach_keys() {
+  return static_cast<std::size_t>(std::ranges::find(kAttachFields, nullptr, &FieldDesc::compare) -
+                                  std::begin(kAttachFields));
+}
 
 /// The table's files that are known to be missing. A search that fails proves nothing.
 std::vector<std::string> missing_files(std::span<const ctlc::SetFile> files) {
@@ -63,7 +65,7 @@ bool attach_close(DbHandle table) { return table && db_close(table); }
 
 AttachSetup attach_ensure(std::string_view base) {
   const std::vector<ctlc::SetFile> files =
-      ctlc::table_files(base, sizeof(AttachRecord), kAttachKeys);
+      ctlc::table_files(base, sizeof(AttachRecord), attach_keys());
   if (std::ranges::none_of(files, [](const ctlc::SetFile& file) {
         return file.state == ctlc::FileState::kMissing || file.state == ctlc::FileState::kCutShort;
       })) {
